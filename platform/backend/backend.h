@@ -1,0 +1,98 @@
+// The seam between the platform and the outside world. It owns the screen's pixels, the clock,
+// input and the pointer; the platform owns windows, messages and drawing. Every entry has a safe
+// default so that a back end implements only what it has.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/types.h"
+
+namespace win::backend {
+
+// A view of 32-bit XRGB pixels (0x00RRGGBB), rows `stride` pixels apart.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    uint32_t* pixels = nullptr;
+    uint32_t* row(int y) const { return pixels + static_cast<ptrdiff_t>(y) * stride; }
+};
+
+enum class EventType {
+    KeyDown,      // vk, alt/shift/ctrl, repeat
+    KeyUp,        // vk
+    Char,         // ch: one Windows-1252 byte typed (after KeyDown)
+    PointerMove,  // x, y in screen coordinates
+    ButtonDown,   // button, x, y
+    ButtonUp,     // button, x, y
+    Deactivate,   // the program lost the input focus to another program
+    Activate,     // the program got the focus back
+    CloseWindow,  // window: the window manager asked a top-level window to close
+    WindowMoved,  // window, rect: the window manager moved a top-level window
+    Expose,       // rect: screen area to present again
+    Terminate,    // a signal or the end of scripted input: the run must end
+};
+
+enum class Button { Left, Right, Middle };
+
+struct Event {
+    EventType type = EventType::Terminate;
+    uint16_t vk = 0;
+    uint8_t ch = 0;
+    bool alt = false, shift = false, ctrl = false, repeat = false;
+    Button button = Button::Left;
+    int16_t x = 0, y = 0;
+    HWND window = 0;
+    RECT rect;
+};
+
+// What the platform tells the back end about a visible top-level window (configure mode on a real
+// display shows each as its own native window).
+struct TopLevelInfo {
+    RECT rect;           // screen coordinates, frame included
+    std::string title;   // Windows-1252 bytes
+    HWND owner = 0;
+    bool modal = false;
+};
+
+constexpr uint64_t kNoDeadline = std::numeric_limits<uint64_t>::max();
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The screen, holding the desktop picture at start. Its size is the screen size.
+    virtual Surface& Screen() = 0;
+    // Shows the given changed screen rectangles.
+    virtual void Present(const RECT* rects, size_t count) { (void)rects, (void)count; }
+
+    // Milliseconds on this back end's clock (monotonic; virtual in headless runs).
+    virtual uint64_t Now() = 0;
+    // Waits for the next input event until the deadline on Now()'s clock. Returns true with `ev`
+    // filled, false when the deadline came first. Never busy-waits.
+    virtual bool Wait(Event& ev, uint64_t deadline) = 0;
+    // Like Wait with a deadline of now: takes an event that is already due, never blocks.
+    virtual bool Poll(Event& ev) { return Wait(ev, Now()); }
+
+    // The pointer, in screen coordinates.
+    virtual POINT Pointer() { return pointer_; }
+    virtual void WarpPointer(POINT p) { pointer_ = p; }
+    virtual void ShowPointer(bool show) { (void)show; }
+
+    // Keyboard and pointer grab for saver mode; false when it cannot be had.
+    virtual bool Grab() { return true; }
+    virtual void Ungrab() {}
+
+    virtual void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) { (void)hwnd, (void)info; }
+    virtual void TopLevelGone(HWND hwnd) { (void)hwnd; }
+
+    // Dots per inch for the dialog font.
+    virtual int Dpi() { return 96; }
+
+protected:
+    POINT pointer_;
+};
+
+}  // namespace win::backend

@@ -1,0 +1,38 @@
+// What the window manager needs from the drawing layer: contexts on the screen surface, the
+// record of what changed, and the dialog font. Not for the application.
+#pragma once
+
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/types.h"
+
+namespace win::gdi_internal {
+
+// Points the drawing layer at the back end's screen (called by port::Start) or at nothing.
+void AttachScreen(backend::Surface* screen);
+backend::Surface* Screen();
+
+// A context that draws on the screen with its logical (0, 0) at `origin` (screen coordinates),
+// clipped to the union of `clip` (screen coordinates). It starts with the default attributes.
+HDC CreateScreenDC(POINT origin, const std::vector<RECT>& clip);
+// Releases a context made by CreateScreenDC (objects the caller selected stay theirs).
+void DeleteScreenDC(HDC hdc);
+
+// Screen rectangles drawn on since the last call.
+void TakeDamage(std::vector<RECT>& out);
+void AddDamage(const RECT& r);
+
+// The dialog font: `face` at `pointSize` points for the back end's dots per inch.
+HFONT CreateDialogFont(const char* face, int16_t pointSize);
+struct FontMetrics {
+    int16_t height = 0;        // ascent + descent, pixels
+    int16_t ascent = 0;
+    int16_t avgCharWidth = 0;  // as the dialog manager computes dialog units
+};
+FontMetrics GetFontMetrics(HFONT font);
+
+// Frees every object, context and font (port::Stop).
+void ResetAll();
+
+}  // namespace win::gdi_internal

@@ -1,0 +1,80 @@
+// What the start-up code and the tests need from the platform beyond the system's own calls:
+// choosing the back end, observing the loop, forcing failures. The application folders never use it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/types.h"
+
+namespace win {
+namespace backend {
+class Backend;
+}
+
+namespace port {
+
+// Installs the back end and sizes the screen from it. Must come before any other call.
+void Start(std::unique_ptr<backend::Backend> backend);
+// Tears down windows, timers, hooks and the back end (pointer shown, grabs released).
+void Stop();
+backend::Backend& CurrentBackend();
+bool Started();
+
+// Called after every dispatched message (recording frames, counting ticks).
+void SetAfterDispatch(std::function<void(const MSG&)> observer);
+// Called when the back end reports that the run must end (signal, lost input source).
+void SetTerminateHandler(std::function<void()> handler);
+
+// When set, srand() ignores its argument and seeds with this value.
+void ForceSeed(uint32_t seed);
+void ClearForcedSeed();
+
+// Failure injection for the callers' failure paths.
+void SetProcInstancesAvailable(bool available);
+void SetRegisterWindowMessageFails(bool fails);
+void SetCreateBitmapFails(bool fails);
+
+// The module's resources: what LoadString, DialogBox and LoadIcon read (see resources/).
+struct StringEntry {
+    UINT id;
+    const char* text;  // Windows-1252 bytes
+};
+void SetStringTable(const StringEntry* entries, size_t count);
+
+struct DialogItem {
+    const char* className;  // "BUTTON", "EDIT", "STATIC" or a registered class
+    int16_t id;
+    const char* text;  // Windows-1252 bytes
+    DWORD style;       // WS_CHILD and WS_VISIBLE are added by the dialog manager
+    int16_t x, y, cx, cy;  // dialog units
+};
+struct DialogTemplate {
+    uint16_t id;
+    DWORD style;
+    int16_t x, y, cx, cy;  // dialog units
+    const char* caption;
+    int16_t pointSize;
+    const char* faceName;
+    const DialogItem* items;
+    size_t count;
+};
+void SetDialogTemplates(const DialogTemplate* templates, size_t count);
+const DialogTemplate* FindDialogTemplate(uint16_t id);
+
+// A 32 x 32 icon: 32 rows of 32 characters, each a hex digit naming one of the 16 standard
+// colours, or '.' for a transparent pixel.
+struct IconTemplate {
+    uint16_t id;
+    const char* const* rows;
+};
+void SetIcons(const IconTemplate* icons, size_t count);
+const IconTemplate* FindIcon(uint16_t id);
+
+// Profile folder: $KORVANE_PROFILE_DIR, else $XDG_CONFIG_HOME/korvane, else ~/.config/korvane.
+void SetProfileDir(const std::string& dir);
+std::string ProfileDir();
+
+}  // namespace port
+}  // namespace win
