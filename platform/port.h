@@ -72,6 +72,11 @@ struct IconTemplate {
 void SetIcons(const IconTemplate* icons, size_t count);
 const IconTemplate* FindIcon(uint16_t id);
 
+// The previous-instance counterpart: true when another process of this program holds the per-user
+// lock ($XDG_RUNTIME_DIR/korvane-scrnsave.lock, else in the profile folder). The first call takes
+// the lock for this process when it is free.
+bool AnotherInstanceRunning();
+
 // Profile folder: $KORVANE_PROFILE_DIR, else $XDG_CONFIG_HOME/korvane, else ~/.config/korvane.
 void SetProfileDir(const std::string& dir);
 std::string ProfileDir();

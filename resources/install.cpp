@@ -1,0 +1,11 @@
+#include "resources/resources.h"
+
+namespace resources {
+
+void Install() {
+    InstallStrings();
+    InstallDialogs();
+    InstallIcons();
+}
+
+}  // namespace resources
