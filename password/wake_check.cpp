@@ -1,0 +1,3 @@
+#include "password/password.h"
+
+WORD CheckPasswordOnWake(HWND) { return 1; }

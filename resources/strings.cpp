@@ -1,0 +1,7 @@
+#include "resources/resources.h"
+
+namespace resources {
+
+void InstallStrings() {}
+
+}  // namespace resources
