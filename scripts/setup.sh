@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine: installs what is missing, builds, then runs the saver
+# ("run") or the tests ("test").
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+what=${1:-}
+
+packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
+          fonts-liberation libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
+          x11-utils xauth clang man-db)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        DEBIAN_FRONTEND=noninteractive apt-get update -q
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    else
+        echo "These packages are missing; install them and run this again:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+build() {  # build DIR [cmake options...]
+    local dir=$1
+    shift
+    cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+case "$what" in
+    run)
+        install_missing
+        build "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
+        program="$here/build/release/korvane-bitmap6"
+        if [ -n "${DISPLAY:-}" ]; then
+            echo "Running the saver full screen on $DISPLAY: a key, a click or a mouse move ends it."
+            exec "$program" /s
+        fi
+        frames="$here/build/frames"
+        rm -rf "$frames"
+        mkdir -p "$frames"
+        echo "No display: rendering a short headless run into $frames"
+        "$program" --backend=headless --seed=7 --ticks=160 --record="$frames" --profile-dir="$here/build/profile" /s
+        echo "Wrote $(ls "$frames" | wc -l) frames to $frames"
+        ;;
+    test)
+        install_missing
+        build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
+        cd "$here/build/test"
+        ctest -j "$(nproc)" --output-on-failure --timeout 300
+        ;;
+    *)
+        echo "usage: scripts/setup.sh run|test" >&2
+        exit 2
+        ;;
+esac
