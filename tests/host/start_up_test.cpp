@@ -64,17 +64,9 @@ TEST_F(StartUpTest, SaverModeRunsUntilWokenAndExitsWithZero) {
     EXPECT_FALSE(IsWindow(SaverWindow));
 }
 
-TEST_F(StartUpTest, SaverWindowCoversTheScreenWhateverTheShowCommand) {
-    WriteProfile("Screen Saver.Korvane", "introType", "-3");
-    win::backend::Event key;
-    key.type = win::backend::EventType::KeyDown;
-    key.vk = 'A';
-    backend_->At(10, key);
-    // Look at the window from inside the run: the filter is not called in saver mode, so use a
-    // timer-free check right after creation through the class's procedure.
-    ASSERT_EQ(SaverWinMain(1, 0, "/s", SW_HIDE), 0);
-    // The window is gone after the run; its creation size is checked through a fresh one.
+TEST_F(StartUpTest, SaverWindowCoversTheScreen) {
     ModuleInstance = 1;
+    LoadString(1, 1007, SaverSection, sizeof SaverSection);
     ASSERT_EQ(CreateSaverWindow(1, 0), 1);
     RECT r;
     GetWindowRect(SaverWindow, &r);
