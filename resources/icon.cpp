@@ -1,0 +1,7 @@
+#include "resources/resources.h"
+
+namespace resources {
+
+void InstallIcons() {}
+
+}  // namespace resources
