@@ -1,0 +1,72 @@
+// GetPrivateProfileInt/String and WritePrivateProfileString over the profile folder's files.
+#include <cstring>
+
+#include "platform/kernel.h"
+#include "platform/kernel/profile.h"
+
+namespace win {
+
+namespace {
+
+// The value of section/key in `file`, or nothing when the file, section or key is missing.
+std::optional<std::string> ReadValue(const char* section, const char* key, const char* file) {
+    if (!section || !key) return std::nullopt;
+    const std::optional<std::string> path = profile::ResolvePath(file);
+    if (!path) return std::nullopt;
+    const std::optional<std::string> bytes = profile::ReadWholeFile(*path);
+    if (!bytes) return std::nullopt;
+    const profile::Document doc = profile::Document::Parse(*bytes);
+    const std::optional<std::string_view> value = doc.Find(section, key);
+    if (!value) return std::nullopt;
+    return std::string(*value);
+}
+
+}  // namespace
+
+// An optional '-', then decimal digits up to the first other byte, computed in 16 bits. A value
+// without any digit reads as the default, like a missing one.
+UINT GetPrivateProfileInt(const char* section, const char* key, int16_t defaultValue, const char* file) {
+    const UINT fallback = static_cast<UINT>(defaultValue);
+    const std::optional<std::string> value = ReadValue(section, key, file);
+    if (!value) return fallback;
+    size_t i = 0;
+    const bool negative = i < value->size() && (*value)[i] == '-';
+    if (negative) ++i;
+    const size_t firstDigit = i;
+    uint16_t result = 0;
+    for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i)
+        result = static_cast<uint16_t>(result * 10u + static_cast<unsigned>((*value)[i] - '0'));
+    if (i == firstDigit) return fallback;
+    return negative ? static_cast<UINT>(0u - result) : result;
+}
+
+int16_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                int16_t size, const char* file) {
+    if (!buffer || size <= 0) return 0;
+    const std::optional<std::string> value = ReadValue(section, key, file);
+    // A C text ends at its first zero byte, so a value holding one is cut there.
+    const char* text = value ? value->c_str() : (defaultValue ? defaultValue : "");
+    size_t n = std::strlen(text);
+    if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+    return static_cast<int16_t>(n);
+}
+
+// A null value deletes the key, a null key the whole section. Names and values that would change
+// the file's structure (a line break, '=' in a key, ']' in a section name) are refused.
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
+    if (!section || !profile::WritableSectionName(section)) return FALSE;
+    if (key && !profile::WritableKeyName(key)) return FALSE;
+    if (key && value && !profile::WritableValue(value)) return FALSE;
+    const std::optional<std::string> path = profile::ResolvePath(file);
+    if (!path) return FALSE;
+    const bool ok = profile::ApplyChange(*path, [&](profile::Document& doc) {
+        if (!key) return doc.EraseSection(section);
+        if (!value) return doc.EraseKey(section, key);
+        return doc.Set(section, key, value);
+    });
+    return ok ? TRUE : FALSE;
+}
+
+}  // namespace win

@@ -1,0 +1,74 @@
+// Where profile files live, and the rule that keeps every name inside that folder.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/kernel/profile.h"
+#include "platform/port.h"
+
+namespace win {
+
+namespace {
+
+std::optional<std::string> overrideDir;
+
+std::string FromEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string HomeDir() {
+    std::string home = FromEnv("HOME");
+    if (!home.empty()) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+}  // namespace
+
+void port::SetProfileDir(const std::string& dir) {
+    if (dir.empty())
+        overrideDir.reset();
+    else
+        overrideDir = dir;
+}
+
+std::string port::ProfileDir() {
+    if (overrideDir) return *overrideDir;
+    if (std::string dir = FromEnv("KORVANE_PROFILE_DIR"); !dir.empty()) return dir;
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+    if (std::string xdg = FromEnv("XDG_CONFIG_HOME"); !xdg.empty() && xdg[0] == '/') return xdg + "/korvane";
+    if (std::string home = HomeDir(); !home.empty()) return home + "/.config/korvane";
+    return {};
+}
+
+namespace profile {
+
+std::optional<std::string> ResolvePath(const char* file) {
+    if (!file || !*file) return std::nullopt;
+    const std::string_view name(file);
+    // Hidden names are refused too: the store keeps its lock and temporary files under them.
+    if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos || name[0] == '.')
+        return std::nullopt;
+    const std::string dir = port::ProfileDir();
+    if (dir.empty()) return std::nullopt;
+    return dir + "/" + std::string(name);
+}
+
+bool MakeFolder(const std::string& dir) {
+    if (dir.empty()) return false;
+    struct stat st{};
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolder(dir.substr(0, slash))) return false;
+    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+}  // namespace profile
+
+}  // namespace win

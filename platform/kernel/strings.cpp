@@ -1,0 +1,32 @@
+// The module's string table, as installed by the resources, and LoadString over it.
+#include <cstring>
+#include <vector>
+
+#include "platform/kernel.h"
+#include "platform/port.h"
+
+namespace win {
+
+namespace {
+std::vector<port::StringEntry> table;
+}
+
+void port::SetStringTable(const StringEntry* entries, size_t count) {
+    table.assign(entries, entries + (entries ? count : 0));
+}
+
+int16_t LoadString(HINSTANCE, UINT id, char* buffer, int16_t size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    for (const port::StringEntry& e : table) {
+        if (e.id != id || !e.text) continue;
+        size_t n = std::strlen(e.text);
+        if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+        std::memcpy(buffer, e.text, n);
+        buffer[n] = 0;
+        return static_cast<int16_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace win
