@@ -1,0 +1,68 @@
+// The headless back end: the screen is memory, the clock is virtual and input comes from a script.
+// When nothing is due before a deadline the clock jumps straight to it, so long runs take no time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/png_io.h"
+
+namespace win::backend {
+
+// One scripted input event and the virtual time at which it arrives.
+struct ScriptedEvent {
+    uint64_t at = 0;
+    Event event;
+};
+
+// Parses script text (the format is described in docs/headless.md). On failure returns false and
+// sets `error` to "line N: what is wrong"; `out` is then unspecified.
+bool ParseScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string& error);
+// Reads and parses a script file; errors name the file: "FILE:N: what is wrong".
+bool LoadScript(const std::string& path, std::vector<ScriptedEvent>& out, std::string& error);
+
+class HeadlessBackend final : public Backend {
+public:
+    // A screen of the given size showing the built-in test picture.
+    explicit HeadlessBackend(int width = 640, int height = 480);
+    // A screen of the given size with `desktop` drawn at (0, 0) and the rest black.
+    HeadlessBackend(int width, int height, const Picture& desktop);
+
+    // Queues an event for virtual time `atMs`; events due at the same time keep their order.
+    void Add(const Event& event, uint64_t atMs);
+    void Add(const std::vector<ScriptedEvent>& events);
+
+    Surface& Screen() override { return screen_; }
+    void Present(const RECT* rects, size_t count) override;
+    uint64_t Now() override { return now_; }
+    bool Wait(Event& ev, uint64_t deadline) override;
+    void WarpPointer(POINT p) override;
+    void ShowPointer(bool show) override { pointerShown_ = show; }
+    bool Grab() override;
+    void Ungrab() override { grabbed_ = false; }
+
+    // What a test can look at.
+    bool PointerShown() const { return pointerShown_; }
+    bool Grabbed() const { return grabbed_; }
+    size_t PresentCount() const { return presentCount_; }
+    size_t PendingEvents() const { return queue_.size() - next_; }
+    void SetGrabFails(bool fails) { grabFails_ = fails; }
+
+private:
+    POINT Clipped(int x, int y) const;
+
+    std::vector<uint32_t> pixels_;
+    Surface screen_;
+    uint64_t now_ = 0;
+    std::vector<ScriptedEvent> queue_;  // sorted by time, stable
+    size_t next_ = 0;
+    bool pointerShown_ = true;
+    bool grabbed_ = false;
+    bool grabFails_ = false;
+    size_t presentCount_ = 0;
+};
+
+}  // namespace win::backend

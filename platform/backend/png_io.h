@@ -1,0 +1,30 @@
+// PNG files in and out of XRGB pixels: the headless desktop picture and the recorded frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+
+namespace win::backend {
+
+// A picture held in memory, 0x00RRGGBB per pixel, rows packed.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// The largest width or height a picture may have; a larger one is refused rather than allocated.
+constexpr int kMaxPictureSide = 16384;
+
+// Reads `path` into `out`. On failure returns false and sets `error` to one line naming the file
+// and saying why: missing or unreadable, not a PNG file, or truncated or damaged. Transparent
+// pixels are shown over black.
+bool ReadPng(const std::string& path, Picture& out, std::string& error);
+
+// Writes the surface as an 8-bit RGB PNG. On failure returns false with a one-line `error`.
+bool WritePng(const std::string& path, const Surface& surface, std::string& error);
+
+}  // namespace win::backend
