@@ -19,3 +19,20 @@ WORD CheckPasswordOnWake(HWND saverWindow);
 BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DLGCHANGEPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Prompt and notice: module-wide state -----------------------------------------------------
+extern WORD NoticeShowing;  // 1 while the prompt runs the wrong-password notice
+extern WORD NoticeClosing;  // 0 from the notice's initialisation until a command ends it
+extern DLGPROC NoticeInstance;
+
+// ---- Change-password dialog: module-wide state ------------------------------------------------
+constexpr int16_t kPasswordBufferSize = 21;  // 20 characters and the terminating zero
+extern char CurrentStoredPassword[kPasswordBufferSize];  // the stored form when the dialog opened
+extern WORD HelpViewerUsed;                              // result of the latest help request
+extern HWND OldPasswordEdit;      // 104
+extern HWND NewPasswordEdit;      // 105
+extern HWND ConfirmPasswordEdit;  // 106
+extern HWND ChangeOkButton;       // 1
+extern HWND OldPasswordLabel;     // 100
+extern HWND NewPasswordLabel;     // 101
+extern HWND ConfirmPasswordLabel; // 102
