@@ -1,11 +1,191 @@
-#include "platform/backend/x11/x11.h"
+// The connection: opening the display, the screen image, the clock, waiting, the pointer, and
+// the tidy-up that leaves the display as it was found.
+#include "platform/backend/x11/internal.h"
+
+#include <X11/XKBlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 
 namespace win::backend {
 
+namespace x11 {
+
+namespace {
+
+// A signal (Ctrl+C, a session ending) becomes a Terminate event through this pipe.
+int g_signalPipe[2] = {-1, -1};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnSignal(int) {
+    char byte = 1;
+    ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+void InstallSignalPipe() {
+    if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kSignals) sigaction(s, &sa, nullptr);
+}
+
+void RemoveSignalPipe() {
+    if (g_signalPipe[0] < 0) return;
+    for (int s : kSignals) signal(s, SIG_DFL);
+    close(g_signalPipe[0]);
+    close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+}
+
+// Xlib ends the program when this returns; we say why first. The server drops our grabs and
+// windows with the connection, so the display is left usable.
+int OnConnectionLost(Display*) {
+    std::fputs("korvane-bitmap6: lost the connection to the X display\n", stderr);
+    std::_Exit(1);
+}
+
+uint64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+X11Backend::~X11Backend() {
+    if (!display_) return;
+    Ungrab();
+    if (window_) XDestroyWindow(display_, window_);
+    image_.reset();  // detaches the shared memory while the connection is still open
+    if (invisible_) XFreeCursor(display_, invisible_);
+    if (gc_) XFreeGC(display_, gc_);
+    XSync(display_, False);
+    XCloseDisplay(display_);
+    RemoveSignalPipe();
+}
+
+bool X11Backend::Open(const X11Options& options, std::string& error) {
+    const char* name = std::getenv("DISPLAY");
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
+        return false;
+    }
+    XSetIOErrorHandler(OnConnectionLost);
+    startMs_ = MonotonicMs();
+    int screen = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen);
+    image_ = std::make_unique<ScreenImage>();
+    if (!image_->Create(display_, DefaultVisual(display_, screen), DefaultDepth(display_, screen),
+                        DisplayWidth(display_, screen), DisplayHeight(display_, screen), error))
+        return false;
+    gc_ = XCreateGC(display_, root_, 0, nullptr);
+    Bool supported = False;
+    detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
+
+    Window rootReturn, child;
+    int rx = 0, ry = 0, wx, wy;
+    unsigned mask;
+    if (XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) pointer_ = Clipped(rx, ry);
+    InstallSignalPipe();
+
+    if (options.saverMode) {
+        // The desktop is read before anything of ours is on the screen.
+        image_->Capture(root_);
+        if (options.desktop) {
+            Surface& s = image_->surface();
+            for (int y = 0; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x)
+                    s.row(y)[x] = (y < options.desktop->height && x < options.desktop->width)
+                                      ? options.desktop->pixels[static_cast<size_t>(y) * options.desktop->width + x]
+                                      : 0;
+        }
+        if (!Cover(error)) return false;
+    }
+    return true;
+}
+
+POINT X11Backend::Clipped(int x, int y) const {
+    const Surface& s = image_->surface();
+    return POINT{static_cast<int16_t>(std::clamp(x, 0, std::max(s.width - 1, 0))),
+                 static_cast<int16_t>(std::clamp(y, 0, std::max(s.height - 1, 0)))};
+}
+
+void X11Backend::Present(const RECT* rects, size_t count) {
+    if (!window_) return;
+    for (size_t i = 0; i < count; ++i) image_->Put(window_, gc_, rects[i]);
+    // The server reads shared memory after the request is sent; waiting for it keeps the next
+    // drawing from racing the copy. Without shared memory the pixels already went with the request.
+    if (image_->shared()) XSync(display_, False);
+    else XFlush(display_);
+}
+
+uint64_t X11Backend::Now() { return MonotonicMs() - startMs_; }
+
+bool X11Backend::Block(int timeoutMs) {
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+    int n = poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+    if (n > 0 && g_signalPipe[0] >= 0 && (fds[1].revents & POLLIN)) {
+        char buffer[16];
+        while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        return true;
+    }
+    return false;
+}
+
+bool X11Backend::Wait(Event& ev, uint64_t deadline) {
+    for (;;) {
+        Drain();
+        if (!ready_.empty()) {
+            ev = ready_.front();
+            ready_.pop_front();
+            return true;
+        }
+        uint64_t now = Now();
+        if (deadline != kNoDeadline && now >= deadline) return false;
+        uint64_t wait = deadline == kNoDeadline ? 0 : deadline - now;
+        int timeout = deadline == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wait, 1u << 30));
+        if (Block(timeout)) {
+            ev = Event{};
+            ev.type = EventType::Terminate;
+            return true;
+        }
+    }
+}
+
+void X11Backend::WarpPointer(POINT p) {
+    pointer_ = Clipped(p.x, p.y);
+    XWarpPointer(display_, None, root_, 0, 0, 0, 0, pointer_.x, pointer_.y);
+    XFlush(display_);
+}
+
+void X11Backend::ShowPointer(bool show) {
+    pointerHidden_ = !show;
+    if (!window_) return;
+    Cursor cursor = show ? None : invisible_;
+    if (show) XUndefineCursor(display_, window_);
+    else XDefineCursor(display_, window_, invisible_);
+    if (pointerGrabbed_)
+        XChangeActivePointerGrab(display_, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, cursor, CurrentTime);
+    XFlush(display_);
+}
+
+}  // namespace x11
+
 std::unique_ptr<Backend> OpenX11(const X11Options& options, std::string& error) {
-    (void)options;
-    error = "the X11 back end is not ready yet";
-    return nullptr;
+    auto backend = std::make_unique<x11::X11Backend>();
+    if (!backend->Open(options, error)) return nullptr;
+    return backend;
 }
 
 }  // namespace win::backend

@@ -1,0 +1,121 @@
+// X events to the platform's events: keys with virtual key, typed byte and repeat flag, buttons,
+// the latest pointer position, focus changes. Exposed areas are shown again here at once.
+#include "platform/backend/x11/internal.h"
+
+#include <X11/Xutil.h>
+
+#include "platform/backend/x11/keymap.h"
+
+namespace win::backend::x11 {
+
+namespace {
+
+void Modifiers(unsigned state, Event& ev) {
+    ev.shift = state & ShiftMask;
+    ev.ctrl = state & ControlMask;
+    ev.alt = state & Mod1Mask;
+}
+
+}  // namespace
+
+void X11Backend::Drain() {
+    while (XPending(display_)) {
+        XEvent xe;
+        XNextEvent(display_, &xe);
+        Translate(xe);
+    }
+}
+
+void X11Backend::Translate(XEvent& xe) {
+    Event ev;
+    switch (xe.type) {
+        case KeyPress: {
+            XKeyEvent& key = xe.xkey;
+            char bytes[8];
+            KeySym keysym = NoSymbol;
+            int count = XLookupString(&key, bytes, sizeof bytes, &keysym, nullptr);
+            KeySym base = XLookupKeysym(&key, 0);
+            ev.type = EventType::KeyDown;
+            ev.vk = VirtualKeyFromKeysym(base != NoSymbol ? base : keysym);
+            Modifiers(key.state, ev);
+            ev.repeat = keyDown_[key.keycode & 0xFF];
+            keyDown_[key.keycode & 0xFF] = true;
+            Push(ev);
+            if (uint8_t ch = TypedByteFromKeysym(keysym, bytes, count)) {
+                ev.type = EventType::Char;
+                ev.ch = ch;
+                Push(ev);
+            }
+            return;
+        }
+        case KeyRelease: {
+            XKeyEvent& key = xe.xkey;
+            // Without detectable auto-repeat the server sends a release and a press with the same
+            // time for each repeat: drop the release, and the press is marked as a repeat.
+            if (!detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
+                XEvent next;
+                XPeekEvent(display_, &next);
+                if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time) return;
+            }
+            keyDown_[key.keycode & 0xFF] = false;
+            ev.type = EventType::KeyUp;
+            ev.vk = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
+            Modifiers(key.state, ev);
+            Push(ev);
+            return;
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            XButtonEvent& b = xe.xbutton;
+            pointer_ = Clipped(b.x_root, b.y_root);
+            ev.x = pointer_.x, ev.y = pointer_.y;
+            Modifiers(b.state, ev);
+            if (b.button == Button1 || b.button == Button2 || b.button == Button3) {
+                ev.type = xe.type == ButtonPress ? EventType::ButtonDown : EventType::ButtonUp;
+                ev.button = b.button == Button1 ? Button::Left : b.button == Button3 ? Button::Right : Button::Middle;
+                Push(ev);
+            } else if (xe.type == ButtonPress) {
+                // The wheel and any further buttons: a middle click, so that scrolling wakes.
+                ev.button = Button::Middle;
+                ev.type = EventType::ButtonDown;
+                Push(ev);
+                ev.type = EventType::ButtonUp;
+                Push(ev);
+            }
+            return;
+        }
+        case MotionNotify:
+            pointer_ = Clipped(xe.xmotion.x_root, xe.xmotion.y_root);
+            ev.type = EventType::PointerMove;
+            ev.x = pointer_.x, ev.y = pointer_.y;
+            Modifiers(xe.xmotion.state, ev);
+            // Only the latest position of a run of movements matters.
+            if (!ready_.empty() && ready_.back().type == EventType::PointerMove) ready_.back() = ev;
+            else Push(ev);
+            return;
+        case FocusOut:
+        case FocusIn:
+            // Our own grabs and pointer-only focus are no change of the active program.
+            if (xe.xfocus.mode == NotifyUngrab || xe.xfocus.mode == NotifyGrab || xe.xfocus.detail == NotifyPointer ||
+                xe.xfocus.detail == NotifyInferior)
+                return;
+            ev.type = xe.type == FocusOut ? EventType::Deactivate : EventType::Activate;
+            Push(ev);
+            return;
+        case Expose: {
+            XExposeEvent& e = xe.xexpose;
+            RECT r{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
+                   static_cast<int16_t>(e.y + e.height)};
+            if (window_ && e.window == window_) image_->Put(window_, gc_, r);
+            if (e.count == 0) XFlush(display_);
+            return;
+        }
+        case MappingNotify:
+            XRefreshKeyboardMapping(&xe.xmapping);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace win::backend::x11

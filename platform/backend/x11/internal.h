@@ -1,0 +1,63 @@
+// The X11 back end's parts: the connection and its windows (x11.cpp), event translation
+// (events.cpp), the saver's cover window and grabs (cover.cpp).
+#pragma once
+
+#include "platform/backend/x11/x11.h"
+#include "platform/backend/x11/screen_image.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace win::backend::x11 {
+
+class X11Backend final : public Backend {
+public:
+    X11Backend() = default;
+    ~X11Backend() override;
+
+    bool Open(const X11Options& options, std::string& error);
+
+    Surface& Screen() override { return image_->surface(); }
+    void Present(const RECT* rects, size_t count) override;
+    uint64_t Now() override;
+    bool Wait(Event& ev, uint64_t deadline) override;
+    void WarpPointer(POINT p) override;
+    void ShowPointer(bool show) override;
+    bool Grab() override;
+    void Ungrab() override;
+
+private:
+    // cover.cpp: the saver's override-redirect window over every monitor, mapped only once
+    // keyboard and pointer are grabbed.
+    bool Cover(std::string& error);
+    bool GrabKeyboard();
+    bool GrabPointer();
+    bool RetryFor(int attempts, int intervalMs, bool (X11Backend::*attempt)());
+    void WaitForMap();
+
+    // Blocks on the connection (and the signal pipe) until something arrives or `timeoutMs`
+    // passes (-1: no limit). Returns true when the signal pipe fired.
+    bool Block(int timeoutMs);
+    // events.cpp: moves every queued X event into ready_ as zero or more platform events.
+    void Drain();
+    void Translate(XEvent& xe);
+    void Push(const Event& ev) { ready_.push_back(ev); }
+    POINT Clipped(int x, int y) const;
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Window window_ = 0;  // the cover window in saver mode
+    GC gc_ = nullptr;
+    Cursor invisible_ = 0;
+    bool pointerHidden_ = false;
+    bool keyboardGrabbed_ = false;
+    bool pointerGrabbed_ = false;
+    bool detectableRepeat_ = false;
+    bool keyDown_[256] = {};
+    std::unique_ptr<ScreenImage> image_;
+    std::deque<Event> ready_;
+    uint64_t startMs_ = 0;
+};
+
+}  // namespace win::backend::x11

@@ -1,0 +1,19 @@
+// Keyboard translation for the X11 back end: keysyms to virtual keys and to Windows-1252 bytes.
+// Kept free of Xlib's headers so that tests can use it without a display.
+#pragma once
+
+#include <cstdint>
+
+namespace win::backend::x11 {
+
+// Virtual key for the key's unshifted keysym (XLookupKeysym index 0). Keys without a virtual key
+// of their own give kUnknownKey: they still arrive as key presses, so every key wakes the saver.
+constexpr uint16_t kUnknownKey = 0xFF;
+uint16_t VirtualKeyFromKeysym(unsigned long keysym);
+
+// The Windows-1252 byte that a key press types, 0 for none. `bytes` and `count` are what
+// XLookupString produced for the press; it gives the control characters (Ctrl+letter, Return,
+// Tab, BackSpace, Escape) and ASCII, the keysym gives everything else.
+uint8_t TypedByteFromKeysym(unsigned long keysym, const char* bytes, int count);
+
+}  // namespace win::backend::x11

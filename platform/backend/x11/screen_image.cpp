@@ -1,0 +1,141 @@
+#include "platform/backend/x11/screen_image.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+namespace win::backend::x11 {
+
+namespace {
+
+// XShmAttach fails with an X error (not a return value) when the server cannot reach our
+// memory, for instance over the network; this catches it while we try.
+bool g_attachFailed = false;
+int RecordAttachError(Display*, XErrorEvent*) {
+    g_attachFailed = true;
+    return 0;
+}
+
+}  // namespace
+
+ScreenImage::~ScreenImage() {
+    if (!image_) return;
+    if (shared_) {
+        XShmDetach(display_, &shm_);
+        XSync(display_, False);
+        XDestroyImage(image_);
+        shmdt(shm_.shmaddr);
+    } else {
+        XDestroyImage(image_);  // frees the malloc'ed data too
+    }
+}
+
+bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height) {
+    if (!XShmQueryExtension(display_)) return false;
+    XImage* image = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!image) return false;
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height),
+                        IPC_CREAT | 0600);
+    if (shm_.shmid < 0) {
+        XDestroyImage(image);
+        return false;
+    }
+    void* addr = shmat(shm_.shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+        shmctl(shm_.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        return false;
+    }
+    shm_.shmaddr = image->data = static_cast<char*>(addr);
+    shm_.readOnly = False;
+    XSync(display_, False);
+    g_attachFailed = false;
+    auto previous = XSetErrorHandler(RecordAttachError);
+    bool attached = XShmAttach(display_, &shm_);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    // Marked for removal now, so the segment goes away with the last detach even after a crash.
+    shmctl(shm_.shmid, IPC_RMID, nullptr);
+    if (!attached || g_attachFailed) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        shmdt(addr);
+        return false;
+    }
+    image_ = image;
+    shared_ = true;
+    return true;
+}
+
+bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width, int height, std::string& error) {
+    display_ = display;
+    constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+    if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF) {
+        error = "unsupported X visual (depth " + std::to_string(depth) + "); 24-bit TrueColor is needed";
+        return false;
+    }
+    if (!CreateShared(visual, depth, width, height)) {
+        size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        char* data = static_cast<char*>(std::calloc(bytes, 1));
+        if (!data) {
+            error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " screen";
+            return false;
+        }
+        image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
+        if (!image_) {
+            std::free(data);
+            error = "cannot create an X image for the screen";
+            return false;
+        }
+        // Our memory is in this machine's order; Xlib converts when the server's differs.
+        image_->byte_order = kLittleEndian ? LSBFirst : MSBFirst;
+    }
+    if (image_->bits_per_pixel != 32 || image_->byte_order != (kLittleEndian ? LSBFirst : MSBFirst)) {
+        error = "unsupported X image format (" + std::to_string(image_->bits_per_pixel) + " bits per pixel)";
+        return false;
+    }
+    surface_ = Surface{width, height, image_->bytes_per_line / 4, reinterpret_cast<uint32_t*>(image_->data)};
+    return true;
+}
+
+bool ScreenImage::Capture(Drawable source) {
+    bool ok = false;
+    if (shared_) {
+        ok = XShmGetImage(display_, source, image_, 0, 0, AllPlanes);
+    } else if (XImage* got = XGetImage(display_, source, 0, 0, static_cast<unsigned>(surface_.width),
+                                       static_cast<unsigned>(surface_.height), AllPlanes, ZPixmap)) {
+        bool sameLayout = got->bits_per_pixel == 32 && got->byte_order == image_->byte_order;
+        for (int y = 0; y < surface_.height; ++y) {
+            if (sameLayout) {
+                std::memcpy(surface_.row(y), got->data + static_cast<ptrdiff_t>(y) * got->bytes_per_line,
+                            static_cast<size_t>(surface_.width) * 4);
+                continue;
+            }
+            for (int x = 0; x < surface_.width; ++x) surface_.row(y)[x] = static_cast<uint32_t>(XGetPixel(got, x, y));
+        }
+        XDestroyImage(got);
+        ok = true;
+    }
+    // The pad byte of a 24-bit visual is undefined; the platform expects 0x00RRGGBB.
+    for (int y = 0; ok && y < surface_.height; ++y)
+        for (uint32_t* p = surface_.row(y); p < surface_.row(y) + surface_.width; ++p) *p &= 0xFFFFFF;
+    return ok;
+}
+
+void ScreenImage::Put(Drawable target, GC gc, const RECT& rect, int offsetX, int offsetY) {
+    int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
+    int right = std::min<int>(rect.right, surface_.width), bottom = std::min<int>(rect.bottom, surface_.height);
+    if (left >= right || top >= bottom) return;
+    auto w = static_cast<unsigned>(right - left), h = static_cast<unsigned>(bottom - top);
+    if (shared_) XShmPutImage(display_, target, gc, image_, left, top, left - offsetX, top - offsetY, w, h, False);
+    else XPutImage(display_, target, gc, image_, left, top, left - offsetX, top - offsetY, w, h);
+}
+
+}  // namespace win::backend::x11

@@ -1,0 +1,45 @@
+// The screen's pixels as an XImage: in a shared-memory segment when the server offers MIT-SHM, so
+// that the Surface the platform draws on is the very memory the server reads, else in our own
+// memory sent with XPutImage.
+#pragma once
+
+// The seam's header comes before Xlib's, whose macros (Expose, None) would otherwise rename it.
+#include "platform/backend/backend.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <string>
+
+namespace win::backend::x11 {
+
+class ScreenImage {
+public:
+    ScreenImage() = default;
+    ScreenImage(const ScreenImage&) = delete;
+    ScreenImage& operator=(const ScreenImage&) = delete;
+    ~ScreenImage();
+
+    // Makes a width x height image for the visual. Fails with a one-line error for visuals other
+    // than 24-bit TrueColor in 32-bit pixels of this machine's byte order.
+    bool Create(Display* display, Visual* visual, int depth, int width, int height, std::string& error);
+    // Reads the drawable's picture at (0, 0) into the image.
+    bool Capture(Drawable source);
+    // Sends the rectangle (clipped to the image) to the same place in `target`.
+    void Put(Drawable target, GC gc, const RECT& rect, int offsetX = 0, int offsetY = 0);
+
+    Surface& surface() { return surface_; }
+    bool shared() const { return shared_; }
+
+private:
+    bool CreateShared(Visual* visual, int depth, int width, int height);
+
+    Display* display_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool shared_ = false;
+    Surface surface_;
+};
+
+}  // namespace win::backend::x11
