@@ -1,5 +1,5 @@
-// The saver on a screen in memory: a fixture picture whose every pixel tells where it came from,
-// a virtual clock, a fresh profile folder, and helpers to tick and to look at the screen.
+// The saver on the headless back end: a fixture picture whose every pixel tells where it came
+// from, the virtual clock, a fresh profile folder, and helpers to tick and to look at the screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 
 #include "host/host.h"
 #include "platform/api.h"
-#include "platform/backend/backend.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/port.h"
 #include "resources/resources.h"
 #include "saver/saver.h"
@@ -39,36 +39,6 @@ inline win::COLORREF AsColorRef(uint32_t xrgb) {
 
 using PictureFn = std::function<uint32_t(int, int)>;
 
-// A screen that starts with a picture, a clock that jumps to each deadline, and no input: when
-// nothing is due at all, the run ends.
-class FakeScreen : public win::backend::Backend {
-public:
-    FakeScreen(int w, int h, const PictureFn& picture) : pixels_(static_cast<size_t>(w) * h) {
-        surface_.width = w;
-        surface_.height = h;
-        surface_.stride = w;
-        surface_.pixels = pixels_.data();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) pixels_[static_cast<size_t>(y) * w + x] = picture(x, y);
-    }
-    win::backend::Surface& Screen() override { return surface_; }
-    uint64_t Now() override { return now_; }
-    bool Wait(win::backend::Event& ev, uint64_t deadline) override {
-        if (deadline == win::backend::kNoDeadline) {
-            ev = win::backend::Event{};
-            ev.type = win::backend::EventType::Terminate;
-            return true;
-        }
-        if (deadline > now_) now_ = deadline;
-        return false;
-    }
-
-private:
-    std::vector<uint32_t> pixels_;
-    win::backend::Surface surface_;
-    uint64_t now_ = 0;
-};
-
 class SaverTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kSeed = 20240601;
@@ -81,7 +51,13 @@ protected:
         win::port::SetProfileDir(profileDir_);
         win::port::ForceSeed(seed);
         resources::Install();
-        auto backend = std::make_unique<FakeScreen>(w, h, picture);
+        win::backend::Picture desktop;
+        desktop.width = w;
+        desktop.height = h;
+        desktop.pixels.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) desktop.pixels[static_cast<size_t>(y) * w + x] = picture(x, y);
+        auto backend = std::make_unique<win::backend::HeadlessBackend>(w, h, desktop);
         screen_ = &backend->Screen();
         win::port::Start(std::move(backend));
         width_ = w;
