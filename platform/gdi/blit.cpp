@@ -1,0 +1,50 @@
+#include "platform/gdi/blit.h"
+
+namespace win::gdi {
+
+bool PatternFor(const Target& t, const raster::Rop& rop, uint32_t& pattern) {
+    pattern = 0;
+    return !rop.pattern || BrushPixel(t.dc->a.brush, pattern);
+}
+
+void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, int sy, const raster::Rop& rop,
+          uint32_t pattern) {
+    const int dx = d.l - sx, dy = d.t - sy;  // destination = source + (dx, dy)
+    const Rect r = Intersect(d, {dx, dy, dx + src.width, dy + src.height});
+    if (r.Empty()) return;
+    const bool same = src.pixels == t.surface->pixels;
+    // Moving down: rows from the bottom. Moving right within the same rows: pieces from the
+    // right (Row itself handles the overlap inside one piece).
+    const bool bottomUp = same && dy > 0;
+    const bool rightToLeft = same && dy == 0 && dx > 0;
+    backend::Surface& dst = *t.surface;
+    t.clip->ForEachSpan(r, bottomUp, rightToLeft, [&](int y, int x1, int x2) {
+        raster::Row(rop, dst.row(y) + x1, src.row(y - dy) + (x1 - dx), x2 - x1, pattern);
+    });
+    Touched(t, r);
+}
+
+}  // namespace win::gdi
+
+namespace win {
+
+BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t sx, int16_t sy,
+            DWORD rop) {
+    const gdi::raster::Rop r = gdi::raster::Decode(rop);
+    if (!r.source) return PatBlt(dst, x, y, width, height, rop);
+    gdi::Target dt, st;
+    if (!gdi::Resolve(dst, dt) || !gdi::Resolve(src, st)) return FALSE;
+    if (width <= 0 || height <= 0) return TRUE;
+    uint32_t pattern = 0;
+    if (!gdi::PatternFor(dt, r, pattern)) return TRUE;
+    const gdi::Rect d = gdi::DeviceRect(*dt.dc, x, y, x + width, y + height);
+    const gdi::Rect s = gdi::DeviceRect(*st.dc, sx, sy, sx + width, sy + height);
+    if (d.Empty() || s.Empty()) return TRUE;
+    if (d.Width() == s.Width() && d.Height() == s.Height())
+        gdi::Blit(dt, d, *st.surface, s.l, s.t, r, pattern);
+    else  // the two mappings scale differently
+        gdi::Stretch(dt, d, *st.surface, s, r, pattern);
+    return TRUE;
+}
+
+}  // namespace win

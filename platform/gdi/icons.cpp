@@ -1,0 +1,120 @@
+// Icons: 32 x 32 pictures in the 16 standard colours with transparent pixels, from the module's
+// icon table or the system's own set, drawn with DrawIcon.
+#include <vector>
+
+#include "platform/gdi/paint.h"
+#include "platform/gdi/system_icons.h"
+#include "platform/port.h"
+#include "platform/user.h"
+
+namespace win::gdi {
+
+constexpr int kIconSize = 32;
+
+struct IconImage {
+    uint32_t pixels[kIconSize * kIconSize] = {};
+    bool opaque[kIconSize * kIconSize] = {};
+};
+
+namespace {
+
+// The 16 standard colours, 0x00RRGGBB.
+constexpr uint32_t kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                   0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+std::vector<port::IconTemplate> g_templates;
+
+struct Loaded {
+    bool system;
+    uint16_t id;
+    HICON handle;
+};
+std::vector<Loaded> g_loaded;
+
+int Digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;  // '.' and anything unexpected are transparent
+}
+
+// Decodes a picture; a short or missing row leaves the rest transparent.
+HICON MakeIcon(const char* const* rows) {
+    auto image = std::make_shared<IconImage>();
+    for (int y = 0; y < kIconSize && rows; ++y) {
+        const char* row = rows[y];
+        for (int x = 0; row && x < kIconSize && row[x]; ++x) {
+            const int d = Digit(row[x]);
+            if (d < 0) continue;
+            image->pixels[y * kIconSize + x] = kPalette[d];
+            image->opaque[y * kIconSize + x] = true;
+        }
+    }
+    HGDIOBJ h = 0;
+    Object* o = NewObject(Kind::Icon, h);
+    if (!o) return 0;
+    o->stock = true;
+    o->icon = std::move(image);
+    return h;
+}
+
+}  // namespace
+
+void ResetIcons() { g_loaded.clear(); }
+
+}  // namespace win::gdi
+
+namespace win {
+
+HICON LoadIcon(HINSTANCE instance, ResourceId id) {
+    const bool system = instance == 0;
+    for (const auto& l : gdi::g_loaded)
+        if (l.system == system && l.id == id.id && gdi::FindObject(l.handle, gdi::Kind::Icon)) return l.handle;
+    const char* const* rows = nullptr;
+    if (system) {
+        rows = gdi::SystemIconRows(id.id);
+    } else if (const port::IconTemplate* t = port::FindIcon(id.id)) {
+        rows = t->rows;
+    }
+    if (!rows) return 0;
+    const HICON h = gdi::MakeIcon(rows);
+    if (h) gdi::g_loaded.push_back({system, id.id, h});
+    return h;
+}
+
+BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) {
+    gdi::Target t;
+    const gdi::Object* o = gdi::FindObject(icon, gdi::Kind::Icon);
+    if (!o || !o->icon || !gdi::Resolve(hdc, t)) return FALSE;
+    const int dx = gdi::DeviceX(*t.dc, x), dy = gdi::DeviceY(*t.dc, y);
+    const gdi::IconImage& image = *o->icon;
+    const gdi::Rect area{dx, dy, dx + gdi::kIconSize, dy + gdi::kIconSize};
+    t.clip->ForEachSpan(area, false, false, [&](int py, int x1, int x2) {
+        uint32_t* row = t.surface->row(py);
+        const int base = (py - dy) * gdi::kIconSize - dx;
+        for (int px = x1; px < x2; ++px)
+            if (image.opaque[base + px]) row[px] = image.pixels[base + px];
+    });
+    gdi::Touched(t, area);
+    return TRUE;
+}
+
+namespace port {
+
+void SetIcons(const IconTemplate* icons, size_t count) {
+    gdi::g_templates.assign(icons, icons + (icons ? count : 0));
+    gdi::g_loaded.erase(std::remove_if(gdi::g_loaded.begin(), gdi::g_loaded.end(),
+                                       [](const gdi::Loaded& l) { return !l.system; }),
+                        gdi::g_loaded.end());
+}
+
+const IconTemplate* FindIcon(uint16_t id) {
+    for (const IconTemplate& t : gdi::g_templates)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+}  // namespace port
+
+}  // namespace win

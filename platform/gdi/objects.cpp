@@ -1,0 +1,186 @@
+#include "platform/gdi/objects.h"
+
+#include <new>
+#include <vector>
+
+#include "platform/gdi/font.h"
+#include "platform/port.h"
+
+namespace win::gdi {
+
+namespace {
+
+constexpr size_t kMaxObjects = 0x8000 - kFirstObjectHandle;
+// Bitmaps above this many pixels are refused rather than risking an allocation that cannot be
+// met (four times the pixels of a 7680 x 4320 screen).
+constexpr int64_t kMaxBitmapPixels = int64_t{7680} * 4320 * 4;
+
+std::vector<Object> g_objects;
+size_t g_cursor = 0;  // where the search for a free slot starts: freed handles are reused last
+bool g_stockMade = false;
+HGDIOBJ g_stock[SYSTEM_FONT + 1] = {};
+HBITMAP g_defaultBitmap = 0;
+bool g_bitmapsFail = false;
+
+HGDIOBJ HandleOf(size_t index) { return static_cast<HGDIOBJ>(index + kFirstObjectHandle); }
+
+Object* NewRaw(Kind kind, HGDIOBJ& handle) {
+    const size_t n = g_objects.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (g_cursor + k) % n;
+        if (g_objects[i].kind == Kind::Free) {
+            g_cursor = i + 1;
+            g_objects[i] = Object{};
+            g_objects[i].kind = kind;
+            handle = HandleOf(i);
+            return &g_objects[i];
+        }
+    }
+    if (n >= kMaxObjects) return nullptr;
+    g_objects.emplace_back();
+    g_objects.back().kind = kind;
+    g_cursor = 0;
+    handle = HandleOf(n);
+    return &g_objects.back();
+}
+
+HGDIOBJ MakeStock(Kind kind, UINT brushStyle, int16_t penStyle, COLORREF color) {
+    HGDIOBJ h = 0;
+    Object* o = NewRaw(kind, h);
+    o->stock = true;
+    o->brushStyle = brushStyle;
+    o->penStyle = penStyle;
+    o->color = color;
+    return h;
+}
+
+bool AllocateBitmap(Object& o, int width, int height) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    o.pixels.reset(new (std::nothrow) uint32_t[count]());  // black
+    if (!o.pixels) return false;
+    o.surface = {width, height, width, o.pixels.get()};
+    return true;
+}
+
+}  // namespace
+
+void EnsureStockObjects() {
+    if (g_stockMade) return;
+    g_stockMade = true;
+    g_stock[WHITE_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(255, 255, 255));
+    g_stock[LTGRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(192, 192, 192));
+    g_stock[GRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(128, 128, 128));
+    g_stock[DKGRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(64, 64, 64));
+    g_stock[BLACK_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(0, 0, 0));
+    g_stock[NULL_BRUSH] = MakeStock(Kind::Brush, BS_NULL, PS_SOLID, RGB(0, 0, 0));
+    g_stock[WHITE_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_SOLID, RGB(255, 255, 255));
+    g_stock[BLACK_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_SOLID, RGB(0, 0, 0));
+    g_stock[NULL_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_NULL, RGB(0, 0, 0));
+    HGDIOBJ h = 0;
+    Object* bitmap = NewRaw(Kind::Bitmap, h);
+    bitmap->stock = true;
+    AllocateBitmap(*bitmap, 1, 1);
+    g_defaultBitmap = h;
+    g_stock[SYSTEM_FONT] = MakeStockFont();
+}
+
+Object* FindObject(HGDIOBJ handle) {
+    EnsureStockObjects();
+    if (handle < kFirstObjectHandle) return nullptr;
+    const size_t i = handle - kFirstObjectHandle;
+    if (i >= g_objects.size() || g_objects[i].kind == Kind::Free) return nullptr;
+    return &g_objects[i];
+}
+
+Object* FindObject(HGDIOBJ handle, Kind kind) {
+    Object* o = FindObject(handle);
+    return o && o->kind == kind ? o : nullptr;
+}
+
+Object* NewObject(Kind kind, HGDIOBJ& handle) {
+    EnsureStockObjects();
+    return NewRaw(kind, handle);
+}
+
+HBITMAP DefaultBitmap() {
+    EnsureStockObjects();
+    return g_defaultBitmap;
+}
+
+void ResetObjects() {
+    g_objects.clear();
+    g_cursor = 0;
+    g_stockMade = false;
+    for (HGDIOBJ& h : g_stock) h = 0;
+    g_defaultBitmap = 0;
+}
+
+}  // namespace win::gdi
+
+namespace win {
+
+using gdi::Kind;
+using gdi::Object;
+
+HGDIOBJ GetStockObject(int16_t index) {
+    gdi::EnsureStockObjects();
+    if (index < 0 || index > SYSTEM_FONT) return 0;
+    return gdi::g_stock[index];
+}
+
+HPEN CreatePen(int16_t style, int16_t width, COLORREF color) {
+    (void)width;  // every pen is drawn one pixel wide
+    if (style != PS_SOLID && style != PS_NULL) style = PS_SOLID;
+    HGDIOBJ h = 0;
+    Object* o = gdi::NewObject(Kind::Pen, h);
+    if (!o) return 0;
+    o->penStyle = style;
+    o->color = color & 0x00FFFFFF;
+    return h;
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
+    if (!logBrush) return 0;
+    HGDIOBJ h = 0;
+    Object* o = gdi::NewObject(Kind::Brush, h);
+    if (!o) return 0;
+    o->brushStyle = logBrush->lbStyle == BS_NULL ? BS_NULL : BS_SOLID;  // hatches paint solid
+    o->color = logBrush->lbColor & 0x00FFFFFF;
+    return h;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    LOGBRUSH lb;
+    lb.lbStyle = BS_SOLID;
+    lb.lbColor = color;
+    return CreateBrushIndirect(&lb);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
+    (void)hdc;  // every surface has the screen's format
+    if (gdi::g_bitmapsFail || width <= 0 || height <= 0) return 0;
+    if (int64_t{width} * height > gdi::kMaxBitmapPixels) return 0;
+    HGDIOBJ h = 0;
+    Object* o = gdi::NewObject(Kind::Bitmap, h);
+    if (!o) return 0;
+    if (!gdi::AllocateBitmap(*o, width, height)) {
+        *o = Object{};
+        return 0;
+    }
+    return h;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    Object* o = gdi::FindObject(object);
+    if (!o || o->kind == Kind::Icon) return FALSE;
+    if (o->stock) return TRUE;
+    if (o->selections > 0) return FALSE;
+    *o = Object{};
+    return TRUE;
+}
+
+namespace port {
+void SetCreateBitmapFails(bool fails) { gdi::g_bitmapsFail = fails; }
+}  // namespace port
+
+}  // namespace win

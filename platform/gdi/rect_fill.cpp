@@ -1,0 +1,113 @@
+// Filled and outlined rectangles, inversion, pattern blits and single pixels.
+#include "platform/gdi/paint.h"
+
+namespace win::gdi {
+
+void PaintRect(const Target& t, const Rect& r, const raster::Rop& rop, uint32_t pattern, bool record) {
+    if (r.Empty()) return;
+    t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
+        raster::Row(rop, t.surface->row(y) + x1, nullptr, x2 - x1, pattern);
+    });
+    if (record) Touched(t, r);
+}
+
+void FillDevice(const Target& t, const Rect& r, uint32_t pixel, bool record) {
+    static const raster::Rop kPattern = raster::Decode(PATCOPY);
+    PaintRect(t, r, kPattern, pixel, record);
+}
+
+namespace {
+
+// The 1-pixel outline along the inside edge of `r`.
+void Frame(const Target& t, const Rect& r, uint32_t pixel) {
+    if (r.Empty()) return;
+    FillDevice(t, {r.l, r.t, r.r, r.t + 1}, pixel, false);
+    if (r.Height() > 1) FillDevice(t, {r.l, r.b - 1, r.r, r.b}, pixel, false);
+    if (r.Height() > 2) {
+        FillDevice(t, {r.l, r.t + 1, r.l + 1, r.b - 1}, pixel, false);
+        if (r.Width() > 1) FillDevice(t, {r.r - 1, r.t + 1, r.r, r.b - 1}, pixel, false);
+    }
+    Touched(t, r);
+}
+
+// A logical rectangle in device coordinates; empty unless left < right and top < bottom.
+Rect LogicalRect(const Dc& dc, int l, int t, int r, int b) {
+    if (l >= r || t >= b) return {};
+    return Ordered(DeviceRect(dc, l, t, r, b));
+}
+
+}  // namespace
+
+}  // namespace win::gdi
+
+namespace win {
+
+using gdi::Rect;
+using gdi::Target;
+
+BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    Target t;
+    if (!gdi::Resolve(hdc, t)) return FALSE;
+    const Rect r = gdi::LogicalRect(*t.dc, left, top, right, bottom);
+    if (r.Empty()) return TRUE;
+    uint32_t pen = 0, brush = 0;
+    const bool hasPen = gdi::PenPixel(*t.dc, pen);
+    if (gdi::BrushPixel(t.dc->a.brush, brush))
+        gdi::FillDevice(t, hasPen ? Rect{r.l + 1, r.t + 1, r.r - 1, r.b - 1} : r, brush, false);
+    if (hasPen) gdi::Frame(t, r, pen);
+    gdi::Touched(t, r);
+    return TRUE;
+}
+
+int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    Target t;
+    uint32_t pixel = 0;
+    if (!rect || !gdi::Resolve(hdc, t) || !gdi::BrushPixel(brush, pixel)) return 0;
+    gdi::FillDevice(t, gdi::LogicalRect(*t.dc, rect->left, rect->top, rect->right, rect->bottom), pixel);
+    return 1;
+}
+
+int16_t FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    Target t;
+    uint32_t pixel = 0;
+    if (!rect || !gdi::Resolve(hdc, t) || !gdi::BrushPixel(brush, pixel)) return 0;
+    gdi::Frame(t, gdi::LogicalRect(*t.dc, rect->left, rect->top, rect->right, rect->bottom), pixel);
+    return 1;
+}
+
+void InvertRect(HDC hdc, const RECT* rect) {
+    Target t;
+    if (!rect || !gdi::Resolve(hdc, t)) return;
+    static const gdi::raster::Rop kInvert = gdi::raster::Decode(DSTINVERT);
+    gdi::PaintRect(t, gdi::LogicalRect(*t.dc, rect->left, rect->top, rect->right, rect->bottom), kInvert, 0);
+}
+
+BOOL PatBlt(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop) {
+    Target t;
+    const gdi::raster::Rop r = gdi::raster::Decode(rop);
+    if (r.source || !gdi::Resolve(hdc, t)) return FALSE;
+    uint32_t pattern = 0;
+    if (r.pattern && !gdi::BrushPixel(t.dc->a.brush, pattern)) return TRUE;  // a hollow brush paints nothing
+    gdi::PaintRect(t, gdi::LogicalRect(*t.dc, x, y, x + width, y + height), r, pattern);
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color) {
+    Target t;
+    if (!gdi::Resolve(hdc, t)) return 0xFFFFFFFF;
+    const int dx = gdi::DeviceX(*t.dc, x), dy = gdi::DeviceY(*t.dc, y);
+    if (!t.clip->Contains(dx, dy)) return 0xFFFFFFFF;
+    t.surface->row(dy)[dx] = gdi::ToPixel(color);
+    gdi::Touched(t, {dx, dy, dx + 1, dy + 1});
+    return color & 0x00FFFFFF;
+}
+
+COLORREF GetPixel(HDC hdc, int16_t x, int16_t y) {
+    Target t;
+    if (!gdi::Resolve(hdc, t)) return 0xFFFFFFFF;
+    const int dx = gdi::DeviceX(*t.dc, x), dy = gdi::DeviceY(*t.dc, y);
+    if (!t.clip->Contains(dx, dy)) return 0xFFFFFFFF;
+    return gdi::ToColorref(t.surface->row(dy)[dx]);
+}
+
+}  // namespace win

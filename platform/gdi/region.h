@@ -1,0 +1,66 @@
+// A clip region: the union of rectangles, kept as horizontal bands of sorted, disjoint spans,
+// so that every pixel is visited once and drawing can walk rows in either direction.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/gdi/geometry.h"
+
+namespace win::gdi {
+
+struct Span {
+    int x1 = 0, x2 = 0;  // half-open
+};
+
+class Region {
+public:
+    // The region becomes `r` (or empty when `r` is).
+    void SetRect(const Rect& r);
+    // The region becomes the union of `rects`, cut to `bound`. Reuses its storage.
+    void SetUnion(const Rect* rects, size_t count, const Rect& bound);
+
+    bool Empty() const { return bands_.empty(); }
+    const Rect& Bounds() const { return bounds_; }
+    bool Contains(int x, int y) const;
+
+    // The spans of row `y`, left to right; returns their count (0 outside the region).
+    int RowSpans(int y, const Span*& spans) const;
+
+    // Calls f(y, x1, x2) for every piece of `r` inside the region, row by row. Rows run bottom
+    // to top when `bottomUp`, pieces in a row right to left when `rightToLeft`.
+    template <class F>
+    void ForEachSpan(const Rect& r, bool bottomUp, bool rightToLeft, F&& f) const;
+
+private:
+    struct Band {
+        int y1, y2;
+        size_t first, count;
+    };
+    int BandIndex(int y) const;
+
+    std::vector<Band> bands_;
+    std::vector<Span> spans_;
+    Rect bounds_;
+    std::vector<int> edges_;   // scratch for SetUnion
+    std::vector<Span> row_;    // scratch for SetUnion
+    mutable int hint_ = 0;     // band of the last lookup: rows are mostly visited in order
+};
+
+template <class F>
+void Region::ForEachSpan(const Rect& r, bool bottomUp, bool rightToLeft, F&& f) const {
+    const Rect c = Intersect(r, bounds_);
+    if (c.Empty()) return;
+    const int step = bottomUp ? -1 : 1;
+    for (int y = bottomUp ? c.b - 1 : c.t; bottomUp ? y >= c.t : y < c.b; y += step) {
+        const Span* spans = nullptr;
+        const int n = RowSpans(y, spans);
+        for (int k = 0; k < n; ++k) {
+            const Span& s = spans[rightToLeft ? n - 1 - k : k];
+            const int x1 = std::max(s.x1, c.l), x2 = std::min(s.x2, c.r);
+            if (x1 < x2) f(y, x1, x2);
+        }
+    }
+}
+
+}  // namespace win::gdi
