@@ -1,0 +1,90 @@
+// What the dialog manager's files and the controls share: the dialog's own record, the control
+// window procedures, focus and default-button rules, and small drawing helpers in system colours.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/internal.h"
+#include "platform/port.h"
+#include "platform/user.h"
+
+namespace win::dialog_internal {
+
+constexpr const char* kDialogClass = "#32770";
+// DM_GETDEFID's high word when the dialog has a default id.
+constexpr WORD DC_HASDEFID = 0x534B;
+// Private button message: behave as if clicked (mnemonics use it).
+constexpr UINT BM_CLICK_INTERNAL = WM_USER + 0x60;
+
+// The dialog's record, kept in its window pointer. A creator or a modal loop that must outlive a
+// destruction from outside "pins" it; the record is freed by whoever lets go of it last.
+struct DialogData {
+    DLGPROC proc = nullptr;
+    HFONT font = 0;
+    gdi_internal::FontMetrics metrics;
+    std::vector<HWND> items;  // controls in template order: the tab order
+    WORD defId = 0;           // 0: no default id
+    HWND focusSave = 0;       // the control that gets the focus back on activation
+    int16_t result = 0;
+    bool ended = false;
+    bool captionActive = false;
+    int pins = 0;
+    bool destroyed = false;
+};
+
+DialogData* GetDialog(HWND hwnd);  // nullptr unless hwnd is a live dialog
+void Unpin(DialogData* d);         // frees the record when the window is gone
+
+// Creates a dialog from a template (resource or built at run time). `pinned` keeps the record
+// alive for a modal loop; returns 0 when creation fails or the dialog died during WM_INITDIALOG.
+HWND CreateFromTemplate(HINSTANCE instance, const port::DialogTemplate& tmpl, HWND owner, DLGPROC proc,
+                        LPARAM param, bool forceShow, DialogData** pinned);
+// Runs the modal loop for a template; the body of DialogBoxParam and MessageBox.
+int16_t RunModal(HINSTANCE instance, const port::DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM param);
+
+// Dialog units to pixels with a font's metrics.
+int16_t UnitsToX(int16_t units, const gdi_internal::FontMetrics& m);
+int16_t UnitsToY(int16_t units, const gdi_internal::FontMetrics& m);
+
+// The controls of `dialog` in tab order (the template's order, then any added later).
+std::vector<HWND> TabOrder(HWND dialog);
+bool IsDescendant(HWND ancestor, HWND hwnd);
+HWND TopLevelOf(HWND hwnd);
+// Focus moved by the dialog manager (Tab, mnemonics, WM_NEXTDLGCTL, activation).
+void DlgSetFocus(HWND dialog, HWND control);
+// A push button of a dialog gained or lost the focus (`other` is the window on the other side).
+void PushButtonFocusChanged(HWND button, bool gained, HWND other);
+bool IsPushButton(HWND hwnd);
+// The default handling of SC_CLOSE and WM_CLOSE: IDCANCEL unless Close is greyed.
+void CloseAsCancel(HWND dialog);
+// Drops the window's own system menu (it is being destroyed).
+void ForgetSystemMenu(HWND hwnd);
+
+// Control window procedures (registered by RegisterControlClasses).
+LRESULT ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT StaticWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT DialogWndProc(HWND, UINT, WPARAM, LPARAM);
+
+// ---- Drawing helpers --------------------------------------------------------------------------
+void FillSys(HDC hdc, const RECT& r, int16_t colorIndex);
+void FrameSys(HDC hdc, const RECT& r, int16_t colorIndex);
+// A line from (x0, y0) up to, not including, (x1, y1).
+void LineSys(HDC hdc, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t colorIndex);
+// The text with its mnemonic marks taken out ("&&" stays as one '&').
+std::string StripMnemonic(const std::string& text);
+// The window's text.
+std::string WindowText(HWND hwnd);
+// The dotted rectangle that marks the focus.
+void DrawFocusDots(HDC hdc, const RECT& r);
+// The control's font (WM_SETFONT), or the system font.
+HFONT FontOr(HFONT font);
+// Width in pixels of `count` bytes of `text` in `font`.
+int16_t TextWidth(HFONT font, const char* text, int16_t count);
+// Notifies the parent with WM_COMMAND(id, MAKELPARAM(hwnd, code)).
+void Notify(HWND control, UINT code);
+// The ANSI capital of a Windows-1252 byte (a-z and the accented small letters).
+unsigned char AnsiUpperChar(unsigned char c);
+
+}  // namespace win::dialog_internal

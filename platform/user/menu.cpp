@@ -1,0 +1,90 @@
+// The system menu: each window may have its own changed copy of the default items; reverting
+// drops the copy. Only the items' states are kept, since nothing here draws a menu bar.
+#include <map>
+#include <vector>
+
+#include "platform/user/dialog_internal.h"
+
+namespace win {
+
+namespace {
+
+constexpr UINT kByPosition = 0x0400;
+
+struct Item {
+    WPARAM command;
+    UINT state;
+};
+
+struct Menu {
+    HWND owner;
+    std::vector<Item> items;
+};
+
+const Item kDefaultItems[] = {
+    {SC_RESTORE, MF_ENABLED},  {SC_MOVE, MF_ENABLED}, {SC_SIZE, MF_ENABLED},     {SC_MINIMIZE, MF_ENABLED},
+    {SC_MAXIMIZE, MF_ENABLED}, {SC_CLOSE, MF_ENABLED}, {SC_TASKLIST, MF_ENABLED},
+};
+
+// Menu handles start well away from window handles, so a mix-up is seen at once.
+constexpr HMENU kFirstHandle = 0x7000;
+std::map<HMENU, Menu> g_menus;
+HMENU g_nextHandle = kFirstHandle;
+
+HMENU MenuOf(HWND hwnd) {
+    // Copies of windows that are gone are dropped on the way.
+    std::erase_if(g_menus, [](const auto& entry) { return !IsWindow(entry.second.owner); });
+    for (const auto& [handle, menu] : g_menus)
+        if (menu.owner == hwnd) return handle;
+    return 0;
+}
+
+Item* FindItem(HMENU handle, UINT id, UINT flags) {
+    auto it = g_menus.find(handle);
+    if (it == g_menus.end()) return nullptr;
+    std::vector<Item>& items = it->second.items;
+    if (flags & kByPosition) return id < items.size() ? &items[id] : nullptr;
+    for (Item& item : items)
+        if (item.command == id) return &item;
+    return nullptr;
+}
+
+}  // namespace
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+    if (!hwnd || !IsWindow(hwnd)) return 0;
+    HMENU existing = MenuOf(hwnd);
+    if (revert) {
+        if (existing) g_menus.erase(existing);
+        return 0;
+    }
+    if (existing) return existing;
+    while (g_menus.count(g_nextHandle) || g_nextHandle == 0) g_nextHandle = static_cast<HMENU>(g_nextHandle + 1);
+    const HMENU handle = g_nextHandle;
+    g_nextHandle = static_cast<HMENU>(g_nextHandle + 1);
+    g_menus[handle] = Menu{hwnd, std::vector<Item>(std::begin(kDefaultItems), std::end(kDefaultItems))};
+    return handle;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT idItem, UINT enable) {
+    Item* item = FindItem(menu, idItem, enable);
+    if (!item) return -1;
+    const UINT previous = item->state;
+    item->state = enable & (MF_GRAYED | MF_DISABLED);
+    return static_cast<BOOL>(previous);
+}
+
+UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
+    const Item* item = FindItem(menu, id, flags);
+    return item ? item->state : 0xFFFF;
+}
+
+namespace dialog_internal {
+
+void ForgetSystemMenu(HWND hwnd) {
+    if (HMENU handle = MenuOf(hwnd)) g_menus.erase(handle);
+}
+
+}  // namespace dialog_internal
+
+}  // namespace win
