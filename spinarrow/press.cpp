@@ -43,6 +43,9 @@ void HighlightOnly(HWND control, int16_t half) {
 
 bool Pressing(HWND control) { return SpinPressButton != 0 && SpinPressedControl == control; }
 
+// A press whose control no longer holds the capture will never see its release.
+bool CaptureLost(HWND control) { return GetCapture() != control; }
+
 void StopRepeat(HWND control) {
     if (!SpinRepeatCallback) return;
     KillTimer(control, ControlId(control));
@@ -66,6 +69,7 @@ void EndPress(HWND control, bool notify) {
 }  // namespace
 
 void PressSpinArrow(HWND control, UINT button, WPARAM keys) {
+    if (SpinPressButton != 0 && CaptureLost(SpinPressedControl)) AbandonSpinArrowPress(SpinPressedControl, TRUE);
     if (SpinPressButton != 0) return;
     ComputeHalves(control);
     int16_t h = SpinArrowHitTest();
@@ -116,6 +120,10 @@ void SpinArrowRepeat(HWND control, UINT, UINT timerId, DWORD) {
     if (!Pressing(control) || !SpinRepeatCallback) {
         // A tick left over from a press that has ended: it must not come back.
         KillTimer(control, timerId);
+        return;
+    }
+    if (CaptureLost(control)) {
+        AbandonSpinArrowPress(control, TRUE);
         return;
     }
     int16_t h = SpinArrowHitTest();
