@@ -3,7 +3,6 @@
 
 namespace {
 
-using spin_test::From;
 using spin_test::Notification;
 using spin_test::Received;
 using spin_test::SpinArrowTest;
@@ -324,8 +323,8 @@ TEST_F(SpinPress, DestroyedDuringAPressLeavesNothingBehind) {
     Press(kStart + 800, p);
     Release(kStart + 810, p);
     RunUntil(kStart + 900);
-    EXPECT_EQ(Received, (std::vector<Notification>{{kStart + 800, SB_LINEUP, From(other, 43)},
-                                                   {kStart + 810, SB_ENDSCROLL, From(other, 43)}}));
+    EXPECT_EQ(Received, (std::vector<Notification>{{kStart + 800, SB_LINEUP, SpinArrowTest::From(other, 43)},
+                                                   {kStart + 810, SB_ENDSCROLL, SpinArrowTest::From(other, 43)}}));
 }
 
 TEST_F(SpinPress, ParentDestroyingTheControlInItsHandlerStopsEverything) {
