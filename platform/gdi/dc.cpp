@@ -13,7 +13,6 @@ constexpr HDC kFirstDc = 0x8000;
 constexpr size_t kMaxDcs = 0x7FFF;
 
 std::vector<Dc> g_dcs;
-size_t g_cursor = 0;
 std::vector<Rect> g_clipScratch;
 
 void Select(HGDIOBJ h, int delta) {
@@ -31,23 +30,18 @@ void SetDefaults(Dc& dc) {
     Select(dc.a.font, 1);
 }
 
+// The lowest free slot: a drawing step that gets and releases its contexts reuses the same slots,
+// and their clip storage, every time.
 HDC NewDc(Dc*& out) {
-    const size_t n = g_dcs.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (g_cursor + k) % n;
-        if (!g_dcs[i].used) {
-            g_cursor = i + 1;
-            out = &g_dcs[i];
-            out->used = true;
-            return static_cast<HDC>(kFirstDc + i);
-        }
+    size_t i = 0;
+    while (i < g_dcs.size() && g_dcs[i].used) ++i;
+    if (i == g_dcs.size()) {
+        if (i >= kMaxDcs) return 0;
+        g_dcs.emplace_back();
     }
-    if (n >= kMaxDcs) return 0;
-    g_dcs.emplace_back();
-    g_cursor = 0;
-    out = &g_dcs.back();
+    out = &g_dcs[i];
     out->used = true;
-    return static_cast<HDC>(kFirstDc + n);
+    return static_cast<HDC>(kFirstDc + i);
 }
 
 void Release(Dc& dc) {
@@ -147,7 +141,6 @@ bool PenPixel(const Dc& dc, uint32_t& pixel) {
 
 void ResetDcs() {
     g_dcs.clear();
-    g_cursor = 0;
 }
 
 }  // namespace win::gdi

@@ -1,5 +1,6 @@
 #include "platform/gdi/objects.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace win::gdi {
 namespace {
 
 constexpr size_t kMaxObjects = 0x8000 - kFirstObjectHandle;
+constexpr size_t kRotation = 1024;  // slots made before freed ones are reused; reserved at once
 // Bitmaps above this many pixels are refused rather than risking an allocation that cannot be
 // met (four times the pixels of a 7680 x 4320 screen).
 constexpr int64_t kMaxBitmapPixels = int64_t{7680} * 4320 * 4;
@@ -24,24 +26,26 @@ bool g_bitmapsFail = false;
 
 HGDIOBJ HandleOf(size_t index) { return static_cast<HGDIOBJ>(index + kFirstObjectHandle); }
 
+// Slots are taken in turn, so that a deleted handle comes back only after many others: a stale
+// handle then names nothing rather than somebody else's object.
 Object* NewRaw(Kind kind, HGDIOBJ& handle) {
+    auto take = [&](size_t i) {
+        g_cursor = i + 1;
+        g_objects[i] = Object{};
+        g_objects[i].kind = kind;
+        handle = HandleOf(i);
+        return &g_objects[i];
+    };
     const size_t n = g_objects.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (g_cursor + k) % n;
-        if (g_objects[i].kind == Kind::Free) {
-            g_cursor = i + 1;
-            g_objects[i] = Object{};
-            g_objects[i].kind = kind;
-            handle = HandleOf(i);
-            return &g_objects[i];
-        }
+    for (size_t i = g_cursor; i < n; ++i)
+        if (g_objects[i].kind == Kind::Free) return take(i);
+    if (n >= kRotation) {
+        for (size_t i = 0; i < std::min(g_cursor, n); ++i)
+            if (g_objects[i].kind == Kind::Free) return take(i);
     }
     if (n >= kMaxObjects) return nullptr;
     g_objects.emplace_back();
-    g_objects.back().kind = kind;
-    g_cursor = 0;
-    handle = HandleOf(n);
-    return &g_objects.back();
+    return take(n);
 }
 
 HGDIOBJ MakeStock(Kind kind, UINT brushStyle, int16_t penStyle, COLORREF color) {
@@ -67,6 +71,7 @@ bool AllocateBitmap(Object& o, int width, int height) {
 void EnsureStockObjects() {
     if (g_stockMade) return;
     g_stockMade = true;
+    g_objects.reserve(kRotation);
     g_stock[WHITE_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(255, 255, 255));
     g_stock[LTGRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(192, 192, 192));
     g_stock[GRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(128, 128, 128));
