@@ -108,6 +108,11 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
     return recordFailed ? 1 : code;
 }
 
+void ApplySettings(const Options& options) {
+    if (options.seed) win::port::ForceSeed(*options.seed);
+    if (!options.profileDir.empty()) win::port::SetProfileDir(options.profileDir);
+}
+
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const char* display = std::getenv("DISPLAY");
@@ -117,8 +122,7 @@ int Main(int argc, char** argv) {
     if (!parsed.run) return parsed.exitCode;
     const Options& options = parsed.options;
 
-    if (options.seed) win::port::ForceSeed(*options.seed);
-    if (!options.profileDir.empty()) win::port::SetProfileDir(options.profileDir);
+    ApplySettings(options);
     // Only a saver holds the lock: a configure dialog left open must not keep a saver from starting.
     bool anotherInstance = IsSaverCommandLine(options.commandLine) && win::port::AnotherInstanceRunning();
 

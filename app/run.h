@@ -13,6 +13,9 @@ namespace app {
 // The whole program: parses argv, reports bad input, runs, returns the exit code.
 int Main(int argc, char** argv);
 
+// Seeds the random numbers and sets the profile folder when the options say so.
+void ApplySettings(const Options& options);
+
 // Makes the back end that `options` asks for. nullptr with a one-line `error` and the exit code
 // to end with (2 for bad input, 1 when the display or the grab fails) otherwise.
 // `anotherInstance` tells an X11 saver not to cover or grab the screen: the run will end at once.

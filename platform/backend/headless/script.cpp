@@ -242,7 +242,7 @@ private:
     // Everything after "text " to the end of the line, with \xNN and \\ escapes; each byte is
     // typed as a key press with its character.
     std::string Text(std::string_view line) {
-        size_t pos = line.find(words_[1]) + words_[1].size();
+        size_t pos = static_cast<size_t>(words_[1].data() - line.data()) + words_[1].size();
         std::string_view rest = line.substr(std::min(pos + 1, line.size()));
         std::string bytes;
         for (size_t i = 0; i < rest.size(); ++i) {

@@ -1,0 +1,196 @@
+// The start-up code's options: what is taken out, what is refused, and what the rest becomes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "app/options.h"
+
+namespace app {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(Options, CommandLineIsTheRestJoinedWithSingleBlanks) {
+    const struct {
+        Args args;
+        const char* commandLine;
+    } cases[] = {
+        {{}, ""},
+        {{"/s"}, "/s"},
+        {{"--seed=3", "/s"}, "/s"},
+        {{"/s", "--seed=3"}, "/s"},
+        {{"a", "--ticks=2", "b", "--size=10x10", "c"}, "a b c"},
+        {{"/c", ""}, "/c "},  // an empty word still counts, so the text is no longer a switch
+        {{"-s"}, "-s"},
+        {{"-"}, "-"},
+        {{"--", "--ticks=3", "/s"}, "--ticks=3 /s"},
+        {{"/s", "--", "--"}, "/s --"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ParseOutcome r = ParseOptions(c.args, false);
+        ASSERT_TRUE(r.run) << r.err;
+        EXPECT_EQ(r.options.commandLine, c.commandLine);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Options, ValuesAreStored) {
+    ParseOutcome r = ParseOptions({"--backend=headless", "--size=800X600", "--desktop=d.png", "--ticks=7",
+                                   "--record=out", "--seed=0", "--profile-dir=p", "--script=s.txt", "/s"},
+                                  true);
+    ASSERT_TRUE(r.run) << r.err;
+    const Options& o = r.options;
+    EXPECT_EQ(o.backend, BackendKind::Headless);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_TRUE(o.sizeGiven);
+    EXPECT_EQ(o.desktop, "d.png");
+    EXPECT_EQ(o.ticks, 7u);
+    EXPECT_EQ(o.record, "out");
+    EXPECT_EQ(o.seed, 0u);
+    EXPECT_EQ(o.profileDir, "p");
+    EXPECT_EQ(o.script, "s.txt");
+}
+
+TEST(Options, DefaultsDependOnTheDisplay) {
+    ParseOutcome withDisplay = ParseOptions({"/s"}, true);
+    EXPECT_EQ(withDisplay.options.backend, BackendKind::X11);
+    ParseOutcome without = ParseOptions({"/s"}, false);
+    EXPECT_EQ(without.options.backend, BackendKind::Headless);
+    EXPECT_EQ(without.options.width, 640);
+    EXPECT_EQ(without.options.height, 480);
+    EXPECT_FALSE(without.options.sizeGiven);
+    EXPECT_FALSE(without.options.ticks.has_value());
+    EXPECT_FALSE(without.options.seed.has_value());
+    EXPECT_EQ(ParseOptions({"--size=1x2", "--size=3x4"}, false).options.width, 3) << "the last one counts";
+}
+
+TEST(Options, SizesAndNumbersAtTheirLimits) {
+    EXPECT_EQ(ParseOptions({"--size=16384x16384"}, false).options.height, 16384);
+    EXPECT_EQ(ParseOptions({"--size=1x1"}, false).options.width, 1);
+    EXPECT_EQ(ParseOptions({"--ticks=4294967295"}, false).options.ticks, 4294967295u);
+    EXPECT_EQ(ParseOptions({"--seed=4294967295"}, false).options.seed, 4294967295u);
+    EXPECT_EQ(ParseOptions({"--backend=x11"}, true).options.backend, BackendKind::X11);
+}
+
+TEST(Options, BadInputEndsWithTwoAndOneClearLine) {
+    const struct {
+        Args args;
+        bool display;
+        const char* err;
+    } cases[] = {
+        {{"--bogus"}, false, "korvane-bitmap6: unknown option --bogus\n"},
+        {{"/s", "--bogus=1"}, false, "korvane-bitmap6: unknown option --bogus\n"},
+        {{"--Size=1x1"}, false, "korvane-bitmap6: unknown option --Size\n"},
+        {{"--size"}, false, "korvane-bitmap6: option --size needs a value (--size=...)\n"},
+        {{"--help=yes"}, false, "korvane-bitmap6: option --help takes no value\n"},
+        {{"--size=0x480"}, false, "korvane-bitmap6: --size: bad size '0x480' (WIDTHxHEIGHT, each 1 to 16384)\n"},
+        {{"--size=640x0"}, false, nullptr},
+        {{"--size=-640x480"}, false, nullptr},
+        {{"--size=640x-480"}, false, nullptr},
+        {{"--size=16385x10"}, false, nullptr},
+        {{"--size=10x99999999999999999999999"}, false, nullptr},
+        {{"--size=abc"}, false, nullptr},
+        {{"--size=640x"}, false, nullptr},
+        {{"--size=x480"}, false, nullptr},
+        {{"--size=640x480x3"}, false, nullptr},
+        {{"--size=+640x480"}, false, nullptr},
+        {{"--size= 640x480"}, false, nullptr},
+        {{"--size="}, false, nullptr},
+        {{"--ticks=0"}, false, "korvane-bitmap6: --ticks: bad tick count '0' (1 to 4294967295)\n"},
+        {{"--ticks=-1"}, false, nullptr},
+        {{"--ticks=4294967296"}, false, nullptr},
+        {{"--ticks=1e3"}, false, nullptr},
+        {{"--ticks="}, false, nullptr},
+        {{"--seed=x"}, false, "korvane-bitmap6: --seed: bad seed 'x' (0 to 4294967295)\n"},
+        {{"--seed=4294967296"}, false, nullptr},
+        {{"--seed=-0"}, false, nullptr},
+        {{"--desktop="}, false, "korvane-bitmap6: --desktop: an empty file name\n"},
+        {{"--record="}, false, nullptr},
+        {{"--profile-dir="}, false, nullptr},
+        {{"--backend=wayland"}, true, "korvane-bitmap6: --backend: unknown back end 'wayland' (x11 or headless)\n"},
+        {{"--backend=x11"}, false, "korvane-bitmap6: --backend=x11: no display to open ($DISPLAY is not set)\n"},
+        {{"--script=s", "--backend=x11"}, true, "korvane-bitmap6: --script works only with --backend=headless\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ParseOutcome r = ParseOptions(c.args, c.display);
+        EXPECT_FALSE(r.run);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        std::string firstLine = r.err.substr(0, r.err.find('\n') + 1);
+        if (c.err) EXPECT_EQ(firstLine, c.err);
+        else EXPECT_EQ(firstLine.rfind("korvane-bitmap6: --", 0), 0u) << r.err;
+    }
+}
+
+TEST(Options, AnUnknownOptionAlsoShowsTheUsage) {
+    ParseOutcome r = ParseOptions({"--frobnicate"}, false);
+    EXPECT_EQ(r.err, "korvane-bitmap6: unknown option --frobnicate\n" + UsageLine());
+    EXPECT_EQ(ParseOptions({"--ticks=0"}, false).err.find("usage"), std::string::npos);
+}
+
+TEST(Options, HelpAndVersionEndAtOnceWithZero) {
+    ParseOutcome help = ParseOptions({"/s", "--help", "--bogus"}, false);
+    EXPECT_FALSE(help.run);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, UsageText());
+    EXPECT_NE(help.out.find("--record=DIR"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    ParseOutcome version = ParseOptions({"--version"}, true);
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "korvane-bitmap6 1.0.0\n");
+}
+
+TEST(Options, SaverModeIsOnlyTheWholeSwitch) {
+    const struct {
+        const char* line;
+        bool saver;
+    } cases[] = {
+        {"/s", true}, {"-s", true}, {"s", true}, {"/S", true}, {"-S", true}, {"S", true},
+        {"/c", false}, {"", false}, {"/s ", false}, {" /s", false}, {"/s x", false}, {"/ss", false}, {"x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSaverCommandLine(c.line), c.saver) << "'" << c.line << "'";
+}
+
+// Any words at all: parsing decides, never crashes, and every refusal is one line with the
+// program's name (plus the usage for unknown options).
+TEST(Options, AnyInputIsAnsweredSoundly) {
+    std::mt19937 random(12345);
+    const std::string pieces[] = {"--", "-", "=", "x", "X", "0", "1", "9", "16384", "99999999999", "size", "ticks",
+                                  "seed", "backend", "x11", "headless", "help", "/s", "desktop", " ", "\xC4", ""};
+    for (int round = 0; round < 3000; ++round) {
+        Args args;
+        int words = static_cast<int>(random() % 4);
+        for (int w = 0; w < words; ++w) {
+            std::string word;
+            int n = static_cast<int>(random() % 6);
+            for (int i = 0; i < n; ++i) word += pieces[random() % std::size(pieces)];
+            args.push_back(word);
+        }
+        SCOPED_TRACE(::testing::PrintToString(args));
+        ParseOutcome r = ParseOptions(args, random() % 2);
+        if (r.run) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_GE(r.options.width, 1);
+            EXPECT_LE(r.options.width, 16384);
+            EXPECT_GE(r.options.height, 1);
+            EXPECT_LE(r.options.height, 16384);
+        } else if (r.exitCode == 0) {
+            EXPECT_FALSE(r.out.empty());
+        } else {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.err.rfind("korvane-bitmap6: ", 0), 0u);
+            size_t lines = static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
+            EXPECT_TRUE(lines == 1 || r.err.find("unknown option") != std::string::npos) << r.err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace app

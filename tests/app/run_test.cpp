@@ -1,0 +1,235 @@
+// The start-up code's run: making the back end from the options (and refusing bad files before
+// anything is drawn), then whole headless runs with ticks and recorded frames.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/run.h"
+#include "platform/backend/png_io.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using win::backend::Picture;
+using win::backend::Surface;
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/korvane-run-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string WritePicture(const std::string& name, int w, int h, uint32_t colour) {
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h, colour);
+        std::string error;
+        EXPECT_TRUE(win::backend::WritePng(Path(name), Surface{w, h, w, px.data()}, error)) << error;
+        return Path(name);
+    }
+
+    // Parses and applies the options, with the profile kept in the test's own folder.
+    Options Parse(std::vector<std::string> args) {
+        args.push_back("--profile-dir=" + Path("profile"));
+        ParseOutcome r = ParseOptions(args, false);
+        EXPECT_TRUE(r.run) << r.err;
+        ApplySettings(r.options);
+        return r.options;
+    }
+
+    // Runs the program itself with DISPLAY unset; returns its exit code.
+    int Program(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
+        std::string cmd = "env -u DISPLAY XDG_RUNTIME_DIR='" + dir_ + "' '" KORVANE_BINARY "' " + args + " >'" + Path("stdout") + "' 2>'" +
+                          Path("stderr") + "'";
+        int status = std::system(cmd.c_str());
+        auto slurp = [](const std::string& p) {
+            std::ifstream in(p);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        if (out) *out = slurp(Path("stdout"));
+        if (err) *err = slurp(Path("stderr"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    size_t Frames(const std::string& dir) {
+        if (!fs::exists(dir)) return 0;
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+
+    std::string dir_;
+};
+
+TEST_F(RunTest, UnusableDesktopFilesAreRefusedWithTwo) {
+    std::ofstream(Path("text.png")) << "no picture here";
+    std::string good = WritePicture("good.png", 20, 20, 0x336699);
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(Path("cut.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {Path("missing.png"), "cannot open " + Path("missing.png") + ": No such file or directory"},
+        {Path("text.png"), Path("text.png") + " is not a PNG file"},
+        {Path("cut.png"), Path("cut.png") + " is truncated or damaged: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        int code = 0;
+        EXPECT_EQ(MakeBackend(Parse({"--desktop=" + c.file, "/s"}), false, error, code), nullptr);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST_F(RunTest, BadScriptsAndRecordFoldersAreRefusedWithTwo) {
+    std::ofstream(Path("script.txt")) << "10 move 1 1\n20 wobble\n";
+    std::ofstream(Path("plainfile")) << "x";
+    const struct {
+        std::string option;
+        std::string error;
+    } cases[] = {
+        {"--script=" + Path("script.txt"), Path("script.txt") + ":2: unknown event 'wobble'"},
+        {"--script=" + Path("none.txt"), "cannot open script " + Path("none.txt")},
+        {"--record=" + Path("plainfile"), "--record: " + Path("plainfile") + " is not a folder"},
+        {"--record=" + Path("a/b"), "--record: cannot create " + Path("a/b") + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        std::string error;
+        int code = 0;
+        EXPECT_EQ(MakeBackend(Parse({c.option, "/s"}), false, error, code), nullptr);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(RunTest, TheHeadlessScreenTakesTheSizeOrThePicturesSize) {
+    std::string pic = WritePicture("d.png", 30, 20, 0xABCDEF);
+    std::string error;
+    int code = 0;
+
+    auto own = MakeBackend(Parse({"--desktop=" + pic}), false, error, code);
+    ASSERT_NE(own, nullptr) << error;
+    EXPECT_EQ(own->Screen().width, 30);
+    EXPECT_EQ(own->Screen().height, 20);
+    EXPECT_EQ(own->Screen().row(19)[29], 0xABCDEFu);
+
+    auto sized = MakeBackend(Parse({"--desktop=" + pic, "--size=40x25"}), false, error, code);
+    ASSERT_NE(sized, nullptr) << error;
+    EXPECT_EQ(sized->Screen().width, 40);
+    EXPECT_EQ(sized->Screen().height, 25);
+    EXPECT_EQ(sized->Screen().row(0)[0], 0xABCDEFu);
+    EXPECT_EQ(sized->Screen().row(24)[39], 0u);
+
+    auto builtin = MakeBackend(Parse({"--size=64x48"}), false, error, code);
+    ASSERT_NE(builtin, nullptr) << error;
+    EXPECT_EQ(builtin->Screen().width, 64);
+    EXPECT_NE(builtin->Screen().row(10)[10], builtin->Screen().row(40)[60]) << "the built-in picture";
+}
+
+TEST_F(RunTest, AScriptIsQueuedOnTheHeadlessBackEnd) {
+    std::ofstream(Path("s.txt")) << "100 move 3 4\n200 terminate\n";
+    std::string error;
+    int code = 0;
+    auto backend = MakeBackend(Parse({"--script=" + Path("s.txt")}), false, error, code);
+    ASSERT_NE(backend, nullptr) << error;
+    win::backend::Event ev;
+    ASSERT_TRUE(backend->Wait(ev, win::backend::kNoDeadline));
+    EXPECT_EQ(ev.type, win::backend::EventType::PointerMove);
+    ASSERT_TRUE(backend->Wait(ev, win::backend::kNoDeadline));
+    EXPECT_EQ(ev.type, win::backend::EventType::Terminate);
+    EXPECT_EQ(backend->Now(), 200u);
+}
+
+TEST_F(RunTest, TicksEndTheSaverWithZeroAndEveryTickIsRecorded) {
+    Options o = Parse({"--ticks=3", "--record=" + Path("frames"), "--size=80x60", "/s"});
+    std::string error;
+    int code = 0;
+    auto backend = MakeBackend(o, false, error, code);
+    ASSERT_NE(backend, nullptr) << error;
+    EXPECT_EQ(Run(o, std::move(backend), false), 0);
+    EXPECT_EQ(Frames(Path("frames")), 3u);
+    Picture frame;
+    ASSERT_TRUE(win::backend::ReadPng(Path("frames/frame-00003.png"), frame, error)) << error;
+    EXPECT_EQ(frame.width, 80);
+    EXPECT_EQ(frame.height, 60);
+    EXPECT_FALSE(fs::exists(Path("frames/frame-00004.png")));
+}
+
+TEST_F(RunTest, ATenMinuteSaverRunEndsOnTheVirtualClock) {
+    // 2400 ticks of 250 ms; each one recorded, which proves they all came.
+    Options o = Parse({"--ticks=2400", "--size=32x24", "--record=" + Path("frames"), "/s"});
+    std::string error;
+    int code = 0;
+    auto backend = MakeBackend(o, false, error, code);
+    ASSERT_NE(backend, nullptr) << error;
+    EXPECT_EQ(Run(o, std::move(backend), false), 0);
+    EXPECT_EQ(Frames(Path("frames")), 2400u);
+}
+
+TEST_F(RunTest, ScriptedInputWakesTheSaver) {
+    std::ofstream(Path("s.txt")) << "1100 key a\n";
+    Options o = Parse({"--script=" + Path("s.txt"), "--record=" + Path("frames"), "--size=64x48", "/s"});
+    std::string error;
+    int code = 0;
+    auto backend = MakeBackend(o, false, error, code);
+    ASSERT_NE(backend, nullptr) << error;
+    EXPECT_EQ(Run(o, std::move(backend), false), 0);
+    // Four ticks of 250 ms came before the key.
+    EXPECT_EQ(Frames(Path("frames")), 4u);
+}
+
+TEST_F(RunTest, ASecondSaverEndsAtOnceWithZero) {
+    Options o = Parse({"--record=" + Path("frames"), "/s"});
+    std::string error;
+    int code = 0;
+    auto backend = MakeBackend(o, true, error, code);
+    ASSERT_NE(backend, nullptr) << error;
+    EXPECT_EQ(Run(o, std::move(backend), true), 0);
+    EXPECT_EQ(Frames(Path("frames")), 0u);
+}
+
+TEST_F(RunTest, TheProgramAnswersHelpVersionAndBadInput) {
+    std::string out, err;
+    EXPECT_EQ(Program("--version", &out, &err), 0);
+    EXPECT_EQ(out, "korvane-bitmap6 1.0.0\n");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(Program("/s --help", &out, &err), 0);
+    EXPECT_EQ(out.rfind("usage: korvane-bitmap6", 0), 0u);
+
+    const std::string frames = Path("frames");
+    const std::string bad[] = {"--bogus /s", "--size=0x0 /s", "--desktop=" + Path("missing.png") + " /s",
+                               "--ticks=x /s", "--seed=-1 /s", "--backend=x11 /s"};
+    for (const std::string& args : bad) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Program("--record=" + frames + " " + args, &out, &err), 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind("korvane-bitmap6: ", 0), 0u) << err;
+        EXPECT_EQ(Frames(frames), 0u) << "nothing is drawn";
+    }
+}
+
+TEST_F(RunTest, TheProgramRunsHeadlessWithoutADisplay) {
+    std::string out, err;
+    EXPECT_EQ(Program("--ticks=2 --seed=5 --record=" + Path("frames") + " --profile-dir=" + Path("profile") + " /s",
+                      &out, &err),
+              0)
+        << err;
+    EXPECT_EQ(Frames(Path("frames")), 2u);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,142 @@
+// PNG in and out: round trips, the picture forms a user may hand us, and the three ways a file
+// can be unusable. Fixtures are made here with our own writer.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/backend/png_io.h"
+
+namespace win::backend {
+namespace {
+
+class PngTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/korvane-png-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void Spit(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    // Writes raw 8-bit samples in a format of libpng's simplified interface.
+    static void WriteRaw(const std::string& path, int w, int h, png_uint_32 format, const std::vector<png_byte>& data) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(w);
+        image.height = static_cast<png_uint_32>(h);
+        image.format = format;
+        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, data.data(), 0, nullptr)) << image.message;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(PngTest, WhatIsWrittenReadsBackExactly) {
+    const int w = 37, h = 11, stride = 40;  // a stride wider than the picture
+    std::vector<uint32_t> px(stride * h, 0xFF123456u);
+    Surface s{w, h, stride, px.data()};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.row(y)[x] = static_cast<uint32_t>((x * 7) << 16 | (y * 23) << 8 | (x ^ y));
+    std::string error;
+    ASSERT_TRUE(WritePng(Path("a.png"), s, error)) << error;
+
+    Picture pic;
+    ASSERT_TRUE(ReadPng(Path("a.png"), pic, error)) << error;
+    ASSERT_EQ(pic.width, w);
+    ASSERT_EQ(pic.height, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(pic.pixels[y * w + x], s.row(y)[x]) << x << "," << y;
+}
+
+TEST_F(PngTest, TransparencyIsShownOverBlackAndGreyExpandsToRgb) {
+    // Two RGBA pixels: opaque red, fully transparent white.
+    WriteRaw(Path("alpha.png"), 2, 1, PNG_FORMAT_RGBA, {255, 0, 0, 255, 255, 255, 255, 0});
+    Picture pic;
+    std::string error;
+    ASSERT_TRUE(ReadPng(Path("alpha.png"), pic, error)) << error;
+    EXPECT_EQ(pic.pixels, (std::vector<uint32_t>{0xFF0000u, 0x000000u}));
+
+    WriteRaw(Path("grey.png"), 3, 1, PNG_FORMAT_GRAY, {0, 128, 255});
+    ASSERT_TRUE(ReadPng(Path("grey.png"), pic, error)) << error;
+    EXPECT_EQ(pic.pixels, (std::vector<uint32_t>{0x000000u, 0x808080u, 0xFFFFFFu}));
+}
+
+TEST_F(PngTest, AMissingFileIsNamedWithTheReason) {
+    Picture pic;
+    std::string error;
+    EXPECT_FALSE(ReadPng(Path("nothing.png"), pic, error));
+    EXPECT_EQ(error, "cannot open " + Path("nothing.png") + ": No such file or directory");
+}
+
+TEST_F(PngTest, SomethingElseIsNotAPng) {
+    const char* const contents[] = {"", "GIF89a......", "\x89PNG", "just some text that is long enough\n"};
+    for (const char* c : contents) {
+        SCOPED_TRACE(c);
+        Spit(Path("x.png"), c);
+        Picture pic;
+        std::string error;
+        EXPECT_FALSE(ReadPng(Path("x.png"), pic, error));
+        EXPECT_EQ(error, Path("x.png") + " is not a PNG file");
+    }
+    Picture pic;
+    std::string error;
+    EXPECT_FALSE(ReadPng(dir_, pic, error)) << "a folder";
+}
+
+TEST_F(PngTest, ATruncatedOrDamagedFileIsSaidToBeSo) {
+    std::vector<uint32_t> px(64 * 64);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    std::string error;
+    ASSERT_TRUE(WritePng(Path("full.png"), Surface{64, 64, 64, px.data()}, error)) << error;
+    std::string bytes = Slurp(Path("full.png"));
+    ASSERT_GT(bytes.size(), 100u);
+
+    for (size_t keep : {size_t{12}, size_t{40}, bytes.size() / 2, bytes.size() - 13}) {
+        SCOPED_TRACE(keep);
+        Spit(Path("cut.png"), bytes.substr(0, keep));
+        Picture pic;
+        EXPECT_FALSE(ReadPng(Path("cut.png"), pic, error));
+        EXPECT_EQ(error.rfind(Path("cut.png") + " is truncated or damaged: ", 0), 0u) << error;
+    }
+
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] = static_cast<char>(flipped[bytes.size() / 2] ^ 0x55);
+    Spit(Path("bad.png"), flipped);
+    Picture pic;
+    EXPECT_FALSE(ReadPng(Path("bad.png"), pic, error));
+    EXPECT_EQ(error.rfind(Path("bad.png") + " is truncated or damaged: ", 0), 0u) << error;
+}
+
+TEST_F(PngTest, APictureTooWideIsRefusedBeforeItIsRead) {
+    WriteRaw(Path("wide.png"), kMaxPictureSide + 1, 1, PNG_FORMAT_GRAY, std::vector<png_byte>(kMaxPictureSide + 1));
+    Picture pic;
+    std::string error;
+    EXPECT_FALSE(ReadPng(Path("wide.png"), pic, error));
+    EXPECT_EQ(error, Path("wide.png") + " is 16385x1 pixels; at most 16384 on each side is supported");
+}
+
+TEST_F(PngTest, WritingWhereNoFileCanBeIsAnError) {
+    uint32_t px = 0;
+    std::string error;
+    EXPECT_FALSE(WritePng(Path("no/such/folder/f.png"), Surface{1, 1, 1, &px}, error));
+    EXPECT_EQ(error.rfind("cannot write " + Path("no/such/folder/f.png") + ": ", 0), 0u) << error;
+    EXPECT_FALSE(WritePng(Path("empty.png"), Surface{}, error));
+}
+
+}  // namespace
+}  // namespace win::backend
