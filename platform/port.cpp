@@ -1,21 +1,99 @@
-// Temporary bodies so the tree links while the window manager is written.
+// Starting and stopping the platform on a back end, and the settings the start-up code and the
+// tests make through port.h.
 #include "platform/port.h"
 
 #include "platform/backend/backend.h"
+#include "platform/gdi/internal.h"
+#include "platform/user/internal.h"
+#include "platform/user/wm.h"
 
-namespace win::port {
+namespace win {
 
 namespace {
-std::unique_ptr<backend::Backend> g_backend;
+
+struct PortState {
+    std::unique_ptr<backend::Backend> backend;
+    std::function<void(const MSG&)> afterDispatch;
+    std::function<void()> terminate;
+    bool procInstances = true;
+    bool registerMessageFails = false;
+};
+
+PortState& P() {
+    static PortState p;
+    return p;
 }
 
-void Start(std::unique_ptr<backend::Backend> backend) { g_backend = std::move(backend); }
-void Stop() { g_backend.reset(); }
-backend::Backend& CurrentBackend() { return *g_backend; }
-bool Started() { return g_backend != nullptr; }
-void SetAfterDispatch(std::function<void(const MSG&)>) {}
-void SetTerminateHandler(std::function<void()>) {}
-void SetProcInstancesAvailable(bool) {}
-void SetRegisterWindowMessageFails(bool) {}
+// Every module of the window manager back to its first state.
+void ResetWindowManager() {
+    wm::ResetFocus();
+    wm::ResetTimers();
+    wm::ResetHooks();
+    wm::ResetMessages();
+    wm::ResetInput();
+    wm::ResetCursor();
+    wm::ResetPaint();
+    wm::ResetClasses();
+    wm::ResetRegisteredMessages();
+}
 
-}  // namespace win::port
+}  // namespace
+
+namespace wm {
+
+void AfterDispatch(const MSG& msg) {
+    if (P().afterDispatch) P().afterDispatch(msg);
+}
+
+void Terminate() {
+    if (P().terminate) P().terminate();
+    else PostQuitMessage(0);
+}
+
+bool RegisterWindowMessageFails() { return P().registerMessageFails; }
+bool ProcInstancesAvailable() { return P().procInstances; }
+
+}  // namespace wm
+
+namespace port {
+
+void Start(std::unique_ptr<backend::Backend> backend) {
+    if (Started()) Stop();
+    if (!backend) return;
+    P().backend = std::move(backend);
+    backend::Backend& b = *P().backend;
+    gdi_internal::AttachScreen(&b.Screen());
+    ResetWindowManager();
+    wm::CopyDesktop();
+    wm::InitWindows();
+    wm::SetPointerPos(b.Pointer());
+    user_internal::RegisterControlClasses();
+}
+
+void Stop() {
+    if (!Started()) return;
+    wm::DestroyAllWindows();
+    backend::Backend& b = *P().backend;
+    b.ShowPointer(true);
+    b.Ungrab();
+    ResetWindowManager();
+    gdi_internal::ResetAll();
+    gdi_internal::AttachScreen(nullptr);
+    P().backend.reset();
+}
+
+backend::Backend& CurrentBackend() { return *P().backend; }
+
+bool Started() { return P().backend != nullptr; }
+
+void SetAfterDispatch(std::function<void(const MSG&)> observer) { P().afterDispatch = std::move(observer); }
+
+void SetTerminateHandler(std::function<void()> handler) { P().terminate = std::move(handler); }
+
+void SetProcInstancesAvailable(bool available) { P().procInstances = available; }
+
+void SetRegisterWindowMessageFails(bool fails) { P().registerMessageFails = fails; }
+
+}  // namespace port
+
+}  // namespace win

@@ -1,0 +1,63 @@
+// System metrics, from the screen and from the frames that styles give windows, and the classic
+// default colours.
+#include "platform/user/internal.h"
+#include "platform/user/wm.h"
+
+namespace win {
+
+namespace {
+
+RECT Insets(DWORD style) { return user_internal::NonClientInsets(WS_POPUP | style, 0); }
+
+}  // namespace
+
+int16_t GetSystemMetrics(int16_t index) {
+    const RECT screen = wm::ScreenRect();
+    switch (index) {
+        case SM_CXSCREEN: return screen.right;
+        case SM_CYSCREEN: return screen.bottom;
+        case SM_CXBORDER: return Insets(WS_BORDER).left;
+        case SM_CYBORDER: return Insets(WS_BORDER).top;
+        case SM_CXDLGFRAME: return Insets(WS_DLGFRAME).left;
+        case SM_CYDLGFRAME: return Insets(WS_DLGFRAME).top;
+        case SM_CYCAPTION: {
+            // The caption bar, its dividing line included, without the frame above it.
+            const RECT c = Insets(WS_CAPTION);
+            return static_cast<int16_t>(c.top - c.bottom);
+        }
+        case SM_CXICON:
+        case SM_CYICON: return 32;
+        case SM_PENWINDOWS: return 0;
+        default: return 0;
+    }
+}
+
+DWORD GetSysColor(int16_t index) {
+    static constexpr COLORREF kColors[] = {
+        RGB(192, 192, 192),  // COLOR_SCROLLBAR
+        RGB(192, 192, 192),  // COLOR_BACKGROUND
+        RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+        RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
+        RGB(255, 255, 255),  // COLOR_MENU
+        RGB(255, 255, 255),  // COLOR_WINDOW
+        RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+        RGB(0, 0, 0),        // COLOR_MENUTEXT
+        RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+        RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+        RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+        RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+        RGB(255, 255, 255),  // COLOR_APPWORKSPACE
+        RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+        RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+        RGB(192, 192, 192),  // COLOR_BTNFACE
+        RGB(128, 128, 128),  // COLOR_BTNSHADOW
+        RGB(128, 128, 128),  // COLOR_GRAYTEXT
+        RGB(0, 0, 0),        // COLOR_BTNTEXT
+        RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
+        RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
+    };
+    if (index < 0 || static_cast<size_t>(index) >= std::size(kColors)) return 0;
+    return kColors[index];
+}
+
+}  // namespace win
