@@ -86,6 +86,25 @@ TEST_F(ProfileWrite, OverlongLineSurvivesARewrite) {
     EXPECT_EQ(FileText("control.ini"), "[A]\n" + longLine + "\nk=v\n");
 }
 
+TEST_F(ProfileWrite, JunkFilesKeepEveryByteWhenASectionIsAdded) {
+    // Fixed pseudo-random files made mostly of the format's own syntax bytes.
+    const std::string alphabet = Bytes("[]=; \t\r\n\n\0\xFF\x80\"'abkAB\xE4\xC4");
+    uint32_t state = 7;
+    for (int round = 0; round < 60; ++round) {
+        std::string junk;
+        const int length = round * 13 % 700;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            junk += alphabet[(state >> 16) % alphabet.size()];
+        }
+        PutFile("control.ini", junk);
+        ASSERT_TRUE(Write("Q9", "k", "v")) << round;
+        const std::string after = FileText("control.ini");
+        EXPECT_EQ(after.substr(0, junk.size()), junk) << round;
+        EXPECT_EQ(Read("Q9", "k"), "v") << round;
+    }
+}
+
 TEST_F(ProfileWrite, WriteThenReadBack) {
     EXPECT_TRUE(Write("Screen Saver.Korvane Dur6", "Speed", "250"));
     EXPECT_TRUE(Write("ScreenSaver", "Password", "'A=\"B'"));
