@@ -96,6 +96,17 @@ BOOL OnSysCommand(HWND dialog, WPARAM command) {
 
 }  // namespace
 
+WORD CheckPasswordOnWake(HWND saverWindow) {
+    const HINSTANCE instance = GetWindowWord(saverWindow, GWW_HINSTANCE);
+    // Read anew at every attempt: the configure dialog may have changed it while we ran.
+    if (GetPrivateProfileInt(SaverSection, ProtectionKey, 0, ProfileFile) == 0) return 1;
+    DLGPROC prompt = MakeProcInstance(&DLGGETPASSWORD, instance);
+    if (!prompt) return 0;
+    const int16_t result = DialogBox(instance, MAKEINTRESOURCE(kPromptTemplate), saverWindow, prompt);
+    FreeProcInstance(prompt);
+    return result == TRUE ? 1 : 0;
+}
+
 BOOL DLGGETPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     const HINSTANCE instance = GetWindowWord(dialog, GWW_HINSTANCE);
     switch (message) {
