@@ -29,13 +29,14 @@ void Line(const Target& t, int x0, int y0, int x1, int y1, uint32_t pixel) {
     Touched(t, {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
 }
 
-// Fills the pixels whose centres lie inside the polygon, by the alternate (even-odd) rule.
+// Fills the pixels inside the polygon by the alternate (even-odd) rule. A vertex names a pixel,
+// as the pen's end points do, so pixel (x, y) is in when the point (x, y) is.
 void FillPolygon(const Target& t, const std::vector<POINT>& pts, uint32_t pixel) {
     int top = pts[0].y, bottom = pts[0].y;
     for (const POINT& p : pts) top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
     const size_t n = pts.size();
     for (int y = top; y < bottom; ++y) {
-        const double yc = y + 0.5;
+        const double yc = y;
         g_crossings.clear();
         for (size_t i = 0; i < n; ++i) {
             const POINT& a = pts[i];
@@ -47,8 +48,8 @@ void FillPolygon(const Target& t, const std::vector<POINT>& pts, uint32_t pixel)
         }
         std::sort(g_crossings.begin(), g_crossings.end());
         for (size_t k = 0; k + 1 < g_crossings.size(); k += 2) {
-            const int x1 = static_cast<int>(std::ceil(g_crossings[k] - 0.5));
-            const int x2 = static_cast<int>(std::ceil(g_crossings[k + 1] - 0.5));
+            const int x1 = static_cast<int>(std::ceil(g_crossings[k]));
+            const int x2 = static_cast<int>(std::ceil(g_crossings[k + 1]));
             FillDevice(t, {x1, y, x2, y + 1}, pixel, false);
         }
     }

@@ -1,0 +1,104 @@
+// The record of changed screen rectangles that the window manager presents.
+#include "tests/gdi/fixture.h"
+
+namespace gdi_test {
+namespace {
+
+bool Inside(const RECT& a, const RECT& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+}
+
+// True when every pixel of `r` lies in some rectangle of `rects`.
+bool Covered(const std::vector<RECT>& rects, const RECT& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            bool in = false;
+            for (const RECT& d : rects) in = in || (x >= d.left && x < d.right && y >= d.top && y < d.bottom);
+            if (!in) return false;
+        }
+    return true;
+}
+
+class DamageTest : public GdiTest {
+protected:
+    void SetUp() override { Attach(64, 96); }
+    std::vector<RECT> Take() {
+        std::vector<RECT> out;
+        gdi_internal::TakeDamage(out);
+        return out;
+    }
+};
+
+TEST_F(DamageTest, ABandStepDamagesOnlyTheBandAndItsStrip) {
+    HDC screen = ScreenDC();
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP snapshot = CreateCompatibleBitmap(screen, 65, 97);
+    HGDIOBJ old = SelectObject(memory, snapshot);
+    BitBlt(memory, 0, 0, 65, 97, screen, 0, 0, SRCCOPY);
+    Take();
+
+    // The band moves from row 5 to row 10: copy rows 10..41 (one column wider than the screen),
+    // then black out rows 5..9.
+    BitBlt(screen, 0, 10, 65, 32, memory, 0, 10, SRCCOPY);
+    SelectObject(memory, old);
+    RECT strip = R(0, 5, 64, 10);
+    FillRect(screen, &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const std::vector<RECT> damage = Take();
+    ASSERT_FALSE(damage.empty());
+    const RECT band = R(0, 10, 64, 42);
+    for (const RECT& d : damage) EXPECT_TRUE(Inside(d, band) || Inside(d, strip)) << d.left << "," << d.top << "," << d.right << "," << d.bottom;
+    EXPECT_TRUE(Covered(damage, band));
+    EXPECT_TRUE(Covered(damage, strip));
+    EXPECT_TRUE(Take().empty());  // taken once
+}
+
+TEST_F(DamageTest, DrawingInMemoryDamagesNothing) {
+    HDC memory = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(memory, 10, 10);
+    SelectObject(memory, bitmap);
+    Rectangle(memory, 0, 0, 10, 10);
+    RECT r = R(0, 0, 5, 5);
+    InvertRect(memory, &r);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(DamageTest, DamageIsCutToTheClipAndTheScreen) {
+    HDC dc = ScreenDC({R(10, 10, 30, 30)}, POINT{10, 10});
+    Rectangle(dc, -50, -50, 500, 500);
+    const std::vector<RECT> damage = Take();
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_TRUE(Inside(damage[0], R(10, 10, 30, 30)));
+    EXPECT_TRUE(Covered(damage, R(10, 10, 30, 30)));
+
+    RECT r = R(-100, -100, 1000, 1000);
+    gdi_internal::AddDamage(r);
+    const std::vector<RECT> all = Take();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].left, 0);
+    EXPECT_EQ(all[0].right, 64);
+    EXPECT_EQ(all[0].bottom, 96);
+}
+
+TEST_F(DamageTest, NothingDrawnNothingDamaged) {
+    HDC dc = ScreenDC({R(0, 0, 10, 10)});
+    Rectangle(dc, 20, 20, 30, 30);  // wholly outside the clip
+    Rectangle(dc, 5, 5, 5, 8);      // empty
+    BitBlt(dc, 0, 0, 0, 0, dc, 1, 1, SRCCOPY);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(DamageTest, ManySmallChangesStayCoveredWhenMerged) {
+    HDC dc = ScreenDC();
+    std::vector<RECT> drawn;
+    for (int i = 0; i < 150; ++i) {
+        const int x = (i * 7) % 60, y = (i * 13) % 90;
+        SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), RGB(1, 2, 3));
+        drawn.push_back(R(x, y, x + 1, y + 1));
+    }
+    const std::vector<RECT> damage = Take();
+    EXPECT_LE(damage.size(), 64u);
+    for (const RECT& r : drawn) ASSERT_TRUE(Covered(damage, r));
+}
+
+}  // namespace
+}  // namespace gdi_test
