@@ -101,7 +101,8 @@ TEST_F(AboutBoxTest, InfoButtonOpensItAndOkClosesIt) {
     ExpectAboutAt(500);
     Script("550 key return");
     ExpectBackAt(600);
-    Script("700 key return");
+    // The Info button has the focus since its click, so Enter would press it: OK by its mnemonic.
+    Script("700 key o alt");
     EXPECT_EQ(RunDialog(), TRUE);
 }
 

@@ -28,21 +28,21 @@ TEST_F(ConfigureTest, BoxEnablesSetPasswordAndAbbruchLeavesTheFileAlone) {
     const std::string before =
         "; hand-written\r\n[Screen Saver.Korvane Dur6]\r\nSpeed = 1000\r\n\r\n[Other]\r\nkey=value\r\n";
     WriteProfileText(before);
-    At(100, [&] { ClickOn(Item(kProtection), 110); });
-    At(200, [&] {
+    // The mnemonic ticks the box and moves the focus to it; Space then unticks it.
+    Script("100 key k alt\n200 key space\n300 key k alt\n400 key esc\n");
+    At(150, [&] {
         EXPECT_EQ(IsDlgButtonChecked(ConfigureDialog, kProtection), 1u);
         EXPECT_TRUE(IsWindowEnabled(Item(kSetPassword)));
         EXPECT_EQ(PasswordProtected, 1);
-        ClickOn(Item(kProtection), 210);
+        EXPECT_EQ(GetFocus(), Item(kProtection));
     });
-    At(300, [&] {
+    At(250, [&] {
         EXPECT_EQ(IsDlgButtonChecked(ConfigureDialog, kProtection), 0u);
         EXPECT_FALSE(IsWindowEnabled(Item(kSetPassword)));
         EXPECT_EQ(PasswordProtected, 0);
         EXPECT_EQ(ItemText(kInterval), "1000");
-        ClickOn(Item(kProtection), 310);  // ticked again, then thrown away
     });
-    Script("400 key esc");
+    At(350, [&] { EXPECT_EQ(IsDlgButtonChecked(ConfigureDialog, kProtection), 1u); });
     EXPECT_EQ(RunDialog(), FALSE);
     EXPECT_EQ(ProfileText(), before);
 }
@@ -152,8 +152,8 @@ TEST_P(HandEditedFlag, ShowsAsOnAndOneClickTurnsItOff) {
     At(100, [&] {
         EXPECT_EQ(IsDlgButtonChecked(ConfigureDialog, kProtection), 1u);
         EXPECT_TRUE(IsWindowEnabled(Item(kSetPassword)));
-        if (c.click) ClickOn(Item(kProtection), 110);
     });
+    if (c.click) Script("110 key k alt");
     At(200, [&] {
         EXPECT_EQ(IsDlgButtonChecked(ConfigureDialog, kProtection), c.click ? 0u : 1u) << c.what;
         EXPECT_EQ(IsWindowEnabled(Item(kSetPassword)) != 0, !c.click) << c.what;
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Flag, HandEditedFlag,
 
 TEST_F(ConfigureTest, FocusIsOnOkAfterTheChangePasswordDialog) {
     WritePrivateProfileString(configure_test::kSection, "PWProtected", "1", "control.ini");
-    At(100, [&] { ClickOn(Item(kSetPassword), 110); });
+    Script("100 key s alt");
     HWND changeDialog = 0;
     At(300, [&] {
         changeDialog = GetActiveWindow();
@@ -193,12 +193,13 @@ TEST_F(ConfigureTest, FocusIsOnOkAfterTheChangePasswordDialog) {
 }
 
 TEST_F(ConfigureTest, RefusedProcedureInstancesOpenNothing) {
+    InstallHelpFilter();
     WritePrivateProfileString(configure_test::kSection, "PWProtected", "1", "control.ini");
     At(100, [&] {
         win::port::SetProcInstancesAvailable(false);
-        ClickOn(Item(kSetPassword), 110);
         ClickOn(Item(configure_test::kInfo), 150);
     });
+    Script("110 key s alt\n200 key f1");
     At(300, [&] {
         EXPECT_EQ(GetActiveWindow(), ConfigureDialog);
         EXPECT_TRUE(IsWindowEnabled(ConfigureDialog));

@@ -188,8 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Jumps, SpinShift,
 
 TEST_F(SpinPress, OtherButtonDuringAPressDoesNothing) {
     Press(kStart, Upper(), B::Left);
-    Press(kStart + 100, Lower(), B::Right);
-    Release(kStart + 150, Lower(), B::Right);
+    // Where the pressing button went down: the pointer stays on the upper half.
+    Press(kStart + 100, Upper(), B::Right);
+    Release(kStart + 150, Upper(), B::Right);
     Release(kStart + 260, Upper(), B::Left);
     RunUntil(kStart + 120);
     EXPECT_EQ(SpinPressButton, WM_LBUTTONDOWN);
@@ -203,8 +204,8 @@ TEST_F(SpinPress, OtherButtonDuringAPressDoesNothing) {
 
 TEST_F(SpinPress, RightPressEndsOnlyWithTheRightRelease) {
     Press(kStart, Lower(), B::Right);
-    Press(kStart + 100, Upper(), B::Left);
-    Release(kStart + 150, Upper(), B::Left);
+    Press(kStart + 100, Lower(), B::Left);
+    Release(kStart + 150, Lower(), B::Left);
     Release(kStart + 210, Lower(), B::Right);
     RunUntil(kStart + 600);
     EXPECT_EQ(Received, Sent({{kStart, SB_PAGEDOWN}, {kStart + 200, SB_PAGEDOWN}, {kStart + 210, SB_ENDSCROLL}}));
