@@ -27,6 +27,17 @@ public:
         }
     }
 
+    // What a back end was left with when the platform dropped it (port::Stop).
+    struct Final {
+        bool pointerShown = true;
+        int ungrabs = 0;
+    };
+    static Final& LastStopped() {
+        static Final f;
+        return f;
+    }
+    ~FakeBackend() override { LastStopped() = Final{pointerShown, ungrabs}; }
+
     // Input arriving at virtual time `at` (ms); events at the same time keep their order.
     void Add(const Event& ev, uint64_t at = 0) {
         auto pos = std::upper_bound(script_.begin(), script_.end(), at,
