@@ -53,8 +53,8 @@ void StopRepeat(HWND control) {
     SpinRepeatCallback = nullptr;
 }
 
-// The state is cleared before anything is sent, so a parent that reacts to the end code finds the
-// control idle.
+// The state is cleared and the timer stopped before anything is sent, so a parent that reacts to
+// the end code finds the control idle.
 void EndPress(HWND control, bool notify) {
     bool repeating = SpinPressShifted == 0;
     SpinPressButton = 0;
@@ -62,8 +62,8 @@ void EndPress(HWND control, bool notify) {
     SpinPressShifted = 0;
     if (GetCapture() == control) ReleaseCapture();
     RemoveHighlight(control);
-    if (notify && repeating) Notify(control, SB_ENDSCROLL);
     StopRepeat(control);
+    if (notify && repeating) Notify(control, SB_ENDSCROLL);
 }
 
 }  // namespace
