@@ -1,0 +1,200 @@
+// The dialog manager and its controls on the real platform over the headless back end: scripted
+// input at virtual times, an owner window whose timers run probes inside the modal loops, and
+// dialog procedures written as lambdas.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/gdi/internal.h"
+#include "platform/port.h"
+#include "platform/user/internal.h"
+#include "resources/resources.h"
+
+namespace dialogs_test {
+
+using namespace win;
+
+constexpr HINSTANCE kInstance = 1;
+using Proc = std::function<BOOL(HWND, UINT, WPARAM, LPARAM)>;
+
+inline std::string TextOf(HWND hwnd) {
+    char buffer[512];
+    GetWindowText(hwnd, buffer, sizeof buffer);
+    return buffer;
+}
+
+inline std::string ClassOf(HWND hwnd) {
+    char buffer[32];
+    GetClassName(hwnd, buffer, sizeof buffer);
+    return buffer;
+}
+
+inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+
+// A WM_COMMAND that reached a dialog procedure.
+struct Command {
+    WPARAM id;
+    WORD code;
+    bool operator==(const Command&) const = default;
+};
+
+class DialogsTest : public ::testing::Test {
+protected:
+    static constexpr UINT kTickTimer = 1;
+    static constexpr UINT kTickInterval = 50;
+    // Ticks stop on their own, so that a dialog that never ends runs dry instead of ticking forever.
+    static constexpr int kMaxTicks = 400;
+
+    void SetUp() override {
+        resources::Install();
+        auto backend = std::make_unique<backend::HeadlessBackend>(640, 480);
+        backend_ = backend.get();
+        port::Start(std::move(backend));
+        current_ = this;
+        font_ = gdi_internal::CreateDialogFont("Arial", 8);
+        metrics_ = gdi_internal::GetFontMetrics(font_);
+    }
+
+    void TearDown() override {
+        current_ = nullptr;
+        if (port::Started()) port::Stop();
+    }
+
+    // ---- Dialogs run with lambdas as their procedures ----
+    int16_t RunDialog(uint16_t templateId, Proc proc, HWND owner = 0) {
+        auto holder = std::make_unique<Proc>(std::move(proc));
+        return DialogBoxParam(kInstance, MAKEINTRESOURCE(templateId), owner ? owner : owner_, &Trampoline,
+                              reinterpret_cast<LPARAM>(holder.get()));
+    }
+    // A procedure that notes every command and ends the dialog on the ids in `endOn`.
+    Proc Recording(std::vector<WPARAM> endOn = {IDOK, IDCANCEL}) {
+        return [this, endOn](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+            if (message == WM_INITDIALOG) return TRUE;
+            if (message != WM_COMMAND) return FALSE;
+            commands_.push_back({wParam, HIWORD(static_cast<DWORD>(lParam))});
+            for (WPARAM id : endOn)
+                if (id == wParam) EndDialog(dialog, static_cast<int16_t>(wParam));
+            return TRUE;
+        };
+    }
+    // Commands of one kind of notification, in order.
+    std::vector<WPARAM> CommandIds(WORD code = BN_CLICKED) const {
+        std::vector<WPARAM> ids;
+        for (const Command& c : commands_)
+            if (c.code == code) ids.push_back(c.id);
+        return ids;
+    }
+
+    // ---- A visible popup that ticks and runs the probes ----
+    HWND CreateOwner(RECT r = RECT{0, 0, 640, 480}) {
+        WNDCLASS wc;
+        wc.lpfnWndProc = &OwnerProc;
+        wc.hInstance = kInstance;
+        wc.hbrBackground = static_cast<HBRUSH>(COLOR_BACKGROUND + 1);
+        wc.lpszClassName = "DialogsTestOwner";
+        RegisterClass(&wc);
+        owner_ = CreateWindowEx(0, "DialogsTestOwner", "", WS_POPUP | WS_VISIBLE, r.left, r.top,
+                                static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top), 0, 0,
+                                kInstance, nullptr);
+        SetTimer(owner_, kTickTimer, kTickInterval, nullptr);
+        return owner_;
+    }
+    int Ticks() const { return ticks_; }
+
+    // ---- Input and probes at virtual times (milliseconds from now) ----
+    void Script(const std::string& text) {
+        std::vector<backend::ScriptedEvent> events;
+        std::string error;
+        ASSERT_TRUE(backend::ParseScript(text, events, error)) << error;
+        const uint64_t now = backend_->Now();
+        for (auto& e : events) e.at += now;
+        backend_->Add(events);
+    }
+    // Runs `probe` from the owner's timer at `at`, inside whatever modal loop runs then.
+    void Probe(uint64_t at, std::function<void()> probe) {
+        const UINT id = nextProbe_++;
+        probes_[id] = std::move(probe);
+        SetTimer(owner_, id, static_cast<UINT>(at), nullptr);
+    }
+
+    // ---- Looking at the screen ----
+    COLORREF ScreenPixel(int x, int y) const {
+        const uint32_t p = backend_->Screen().row(y)[x];
+        return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
+    }
+    // A control's client area on screen as rows of pixels (0x00BBGGRR).
+    std::vector<COLORREF> ClientPixels(HWND hwnd) const {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        POINT o;
+        ClientToScreen(hwnd, &o);
+        std::vector<COLORREF> out;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x) out.push_back(ScreenPixel(o.x + x, o.y + y));
+        return out;
+    }
+    int CountInClient(HWND hwnd, COLORREF c) const {
+        int n = 0;
+        for (COLORREF p : ClientPixels(hwnd)) n += p == c;
+        return n;
+    }
+    // Paints a window and its children now.
+    static void PaintNow(HWND hwnd) {
+        UpdateWindow(hwnd);
+        for (HWND child : user_internal::ChildrenTopFirst(hwnd)) UpdateWindow(child);
+    }
+
+    int16_t PxX(int16_t units) const { return static_cast<int16_t>(units * metrics_.avgCharWidth / 4); }
+    int16_t PxY(int16_t units) const { return static_cast<int16_t>(units * metrics_.height / 8); }
+
+    backend::HeadlessBackend* backend_ = nullptr;
+    HWND owner_ = 0;
+    HFONT font_ = 0;
+    gdi_internal::FontMetrics metrics_;
+    std::vector<Command> commands_;
+
+private:
+    static BOOL Trampoline(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_INITDIALOG) procs_[dialog] = reinterpret_cast<Proc*>(lParam);
+        auto it = procs_.find(dialog);
+        if (it == procs_.end()) return FALSE;
+        Proc* proc = it->second;
+        if (message == WM_NCDESTROY) procs_.erase(it);
+        return (*proc)(dialog, message, wParam, lParam);
+    }
+    static LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_TIMER && current_) {
+            current_->OnTimer(hwnd, wParam);
+            return 0;
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    void OnTimer(HWND hwnd, UINT id) {
+        if (id == kTickTimer) {
+            if (++ticks_ >= kMaxTicks) KillTimer(hwnd, kTickTimer);
+            return;
+        }
+        KillTimer(hwnd, id);
+        auto it = probes_.find(id);
+        if (it == probes_.end()) return;
+        auto probe = std::move(it->second);
+        probes_.erase(it);
+        probe();
+    }
+
+    static inline DialogsTest* current_ = nullptr;
+    static inline std::map<HWND, Proc*> procs_;
+    int ticks_ = 0;
+    UINT nextProbe_ = 100;
+    std::map<UINT, std::function<void()>> probes_;
+};
+
+}  // namespace dialogs_test
