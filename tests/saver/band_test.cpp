@@ -77,7 +77,7 @@ TEST_F(BandTest, KeepsItsSpeedAndLeavesOnlyItselfVisible) {
     Tick();
     const int16_t speed = BandStep;
     int turns = 0;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1000; ++i) {  // two turns even at 1 row a tick
         const int16_t before = BandStep;
         Tick();
         turns += before != BandStep;

@@ -156,11 +156,13 @@ protected:
     std::string profileDir_;
 };
 
-// The values the generator will give after the saver seeds it with `seed`.
+// The values the generator gives after being seeded with `seed`. Leaves it freshly seeded again, as
+// the saver window leaves it on creation.
 inline std::vector<int16_t> DrawsAfterSeed(uint32_t seed, size_t count) {
     win::srand(seed);
     std::vector<int16_t> values;
     for (size_t i = 0; i < count; ++i) values.push_back(win::rand());
+    win::srand(seed);
     return values;
 }
 
