@@ -1,6 +1,7 @@
 // Each intro kind's tick and the band's step, beside a memcpy of as many bytes as the tick reads
-// and writes, in the same process. The "ratio" counter is tick time over memcpy time; "allocs" is
-// the number of operator new calls per tick.
+// and writes, in the same process. "ratio" is tick time over the time of that memcpy on buffers
+// that stay in the cache, "ratio_cold" over the same memcpy walking through screen-sized buffers;
+// "allocs" is the number of operator new calls per tick.
 //
 // The bytes of a tick come from a model of what it touches (4 bytes a pixel; a copy reads and
 // writes, a fill or outline only writes, AND and XOR also read the destination); the random
@@ -28,12 +29,21 @@ namespace {
 size_t g_allocations = 0;
 }
 
+// The counting allocator hands out malloc's memory and takes it back with free; the compiler
+// cannot see that new and delete here are that pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
@@ -149,11 +159,19 @@ public:
         allocations += g_allocations - before;
         return std::chrono::duration<double>(t1 - t0).count();
     }
-    // A memcpy that reads and writes `bytes` in all; returns its seconds.
-    double Copy(int64_t bytes) {
+    // A memcpy that reads and writes `bytes` in all; returns its seconds. The hot one copies the
+    // same buffers every time; the cold one walks through buffers as large as the screen, as the
+    // intro's random squares and the band do.
+    double Copy(int64_t bytes, bool cold) {
         const size_t half = std::min(static_cast<size_t>(bytes / 2), from_.size());
+        size_t offset = 0;
+        if (cold) {
+            if (coldOffset_ + half > from_.size()) coldOffset_ = 0;
+            offset = coldOffset_;
+            coldOffset_ += half;
+        }
         const auto t0 = Clock::now();
-        std::memcpy(to_.data(), from_.data(), half);
+        std::memcpy(to_.data() + offset, from_.data() + offset, half);
         benchmark::DoNotOptimize(to_.data());
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
@@ -184,14 +202,28 @@ private:
     win::backend::Surface* screen_ = nullptr;
     std::vector<uint32_t> desktop_;
     std::vector<uint8_t> from_, to_;
+    size_t coldOffset_ = 0;
 };
 
-void Report(benchmark::State& state, double tick, double copy, int64_t bytes, size_t allocations) {
+// Sums over the timed ticks.
+struct Totals {
+    double tick = 0, hot = 0, cold = 0;
+    int64_t bytes = 0;
+    size_t allocations = 0;
+    void Add(SaverRun& run, double t, int64_t b) {
+        tick += t, bytes += b;
+        hot += run.Copy(b, false);
+        cold += run.Copy(b, true);
+    }
+};
+
+void Report(benchmark::State& state, const Totals& sum) {
     const double ticks = static_cast<double>(state.iterations());
-    state.counters["ratio"] = copy > 0 ? tick / copy : 0;
-    state.counters["memcpy_us"] = copy / ticks * 1e6;
-    state.counters["MB"] = static_cast<double>(bytes) / ticks / 1e6;
-    state.counters["allocs"] = static_cast<double>(allocations) / ticks;
+    state.counters["ratio"] = sum.hot > 0 ? sum.tick / sum.hot : 0;
+    state.counters["ratio_cold"] = sum.cold > 0 ? sum.tick / sum.cold : 0;
+    state.counters["memcpy_us"] = sum.hot / ticks * 1e6;
+    state.counters["MB"] = static_cast<double>(sum.bytes) / ticks / 1e6;
+    state.counters["allocs"] = static_cast<double>(sum.allocations) / ticks;
 }
 
 // Ticks of one kind, the end tick included; the intro starts again after each end.
@@ -204,21 +236,18 @@ void BM_IntroTick(benchmark::State& state) {
     FollowingGenerator g;
     if (IntroRunning) DrawingTickBytes(kind, 0, 0, run.W(), run.H(), g);  // that frame's draws
     run.RestartIntro(kind);
-    double tickTime = 0, copyTime = 0;
-    int64_t bytes = 0;
-    size_t allocations = 0;
+    Totals sum;
     for (auto _ : state) {
         const int16_t n = IntroStep;
         const WORD wipe = WipeStarted;
-        const double t = run.Tick(allocations);
+        const double t = run.Tick(sum.allocations);
         const int64_t b = IntroRunning ? DrawingTickBytes(kind, n, wipe, run.W(), run.H(), g)
                                        : int64_t{4} * run.W() * run.H();
-        const double c = run.Copy(b);
         state.SetIterationTime(t);
-        tickTime += t, copyTime += c, bytes += b;
+        sum.Add(run, t, b);
         if (!IntroRunning) run.RestartIntro(kind);
     }
-    Report(state, tickTime, copyTime, bytes, allocations);
+    Report(state, sum);
 }
 
 void BM_BandStep(benchmark::State& state) {
@@ -226,19 +255,16 @@ void BM_BandStep(benchmark::State& state) {
     size_t warm = 0;
     run.Tick(warm);  // the black screen
     run.Tick(warm);  // the band's first step
-    double tickTime = 0, copyTime = 0;
-    int64_t bytes = 0;
-    size_t allocations = 0;
+    Totals sum;
     for (auto _ : state) {
         const int16_t step = BandStep;
-        const double t = run.Tick(allocations);
+        const double t = run.Tick(sum.allocations);
         const bool turned = (step > 0) != (BandStep > 0);
         const int64_t b = int64_t{8} * 32 * run.W() + (turned ? 0 : int64_t{4} * std::abs(step) * run.W());
-        const double c = run.Copy(b);
         state.SetIterationTime(t);
-        tickTime += t, copyTime += c, bytes += b;
+        sum.Add(run, t, b);
     }
-    Report(state, tickTime, copyTime, bytes, allocations);
+    Report(state, sum);
 }
 
 const int kSizes[][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
