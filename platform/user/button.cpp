@@ -141,6 +141,27 @@ POINT MousePoint(LPARAM lParam) {
     return POINT{static_cast<int16_t>(LOWORD(v)), static_cast<int16_t>(HIWORD(v))};
 }
 
+// A group box lets the mouse through to the control beneath it (it lies above the controls it
+// frames, being created before them).
+void PassMouseBelow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    POINT p = MousePoint(lParam);
+    ClientToScreen(hwnd, &p);
+    bool below = false;
+    for (HWND sibling : user_internal::ChildrenTopFirst(GetParent(hwnd))) {
+        if (sibling == hwnd) {
+            below = true;
+            continue;
+        }
+        if (!below || !(GetWindowLong(sibling, GWL_STYLE) & WS_VISIBLE) || !IsWindowEnabled(sibling)) continue;
+        RECT r;
+        GetWindowRect(sibling, &r);
+        if (!PtInRect(&r, p)) continue;
+        ScreenToClient(sibling, &p);
+        SendMessage(sibling, message, wParam, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+        return;
+    }
+}
+
 }  // namespace
 
 LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -195,7 +216,10 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (IsPush(type)) PushButtonFocusChanged(hwnd, false, wParam);
         return 0;
     case WM_LBUTTONDOWN:
-        if (type == BS_GROUPBOX) return 0;
+        if (type == BS_GROUPBOX) {
+            PassMouseBelow(hwnd, message, wParam, lParam);
+            return 0;
+        }
         if (GetFocus() != hwnd) SetFocus(hwnd);
         if (!IsWindow(hwnd) || !Data(hwnd)) return 0;
         SetCapture(hwnd);
@@ -203,6 +227,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetPressed(hwnd, *b, true);
         return 0;
     case WM_MOUSEMOVE:
+        if (type == BS_GROUPBOX) PassMouseBelow(hwnd, message, wParam, lParam);
         if (b->tracking) {
             RECT rc;
             GetClientRect(hwnd, &rc);
@@ -210,6 +235,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_LBUTTONUP: {
+        if (type == BS_GROUPBOX) PassMouseBelow(hwnd, message, wParam, lParam);
         if (!b->tracking) return 0;
         b->tracking = false;
         ReleaseCapture();

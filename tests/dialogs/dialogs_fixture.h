@@ -69,9 +69,10 @@ protected:
     }
 
     // ---- Dialogs run with lambdas as their procedures ----
-    int16_t RunDialog(uint16_t templateId, Proc proc, HWND owner = 0) {
+    int16_t RunDialog(uint16_t templateId, Proc proc) { return RunDialogOwnedBy(owner_, templateId, std::move(proc)); }
+    int16_t RunDialogOwnedBy(HWND owner, uint16_t templateId, Proc proc) {
         auto holder = std::make_unique<Proc>(std::move(proc));
-        return DialogBoxParam(kInstance, MAKEINTRESOURCE(templateId), owner ? owner : owner_, &Trampoline,
+        return DialogBoxParam(kInstance, MAKEINTRESOURCE(templateId), owner, &Trampoline,
                               reinterpret_cast<LPARAM>(holder.get()));
     }
     // A procedure that notes every command and ends the dialog on the ids in `endOn`.

@@ -149,7 +149,7 @@ TEST_F(ModalTest, NestedDialogsEachDisableTheirOwner) {
     const int16_t result = RunDialog(2003, [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> BOOL {
         if (message == WM_INITDIALOG) return TRUE;
         if (message == WM_COMMAND && wParam == 111) {
-            innerResult = RunDialog(150, Recording(), dialog);
+            innerResult = RunDialogOwnedBy(dialog, 150, Recording());
             EXPECT_TRUE(IsWindowEnabled(dialog));
             EXPECT_EQ(GetActiveWindow(), dialog);
         }
