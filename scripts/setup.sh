@@ -30,7 +30,7 @@ install_missing() {
 build() {  # build DIR [cmake options...]
     local dir=$1
     shift
-    cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake -S "$here" -B "$dir" -G Ninja -DKORVANE_COMPILE_JOBS="$(nproc)" "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
 

@@ -26,18 +26,19 @@ protected:
         DrainQueue();
     }
 
-    // Everything already posted, so that a later WM_CLOSE stands out.
-    void DrainQueue() {
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        }
-    }
+    // Handles everything already queued (painting included), so that a later WM_CLOSE stands out.
+    void DrainQueue() { ClosePosted(); }
 
+    // Whether a close request was posted; every other queued message is handled.
     bool ClosePosted() {
         MSG msg;
         bool found = false;
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg.hwnd == SaverWindow && msg.message == WM_CLOSE) found = true;
+            if (msg.hwnd == SaverWindow && msg.message == WM_CLOSE) {
+                found = true;
+                continue;
+            }
+            DispatchMessage(&msg);
         }
         return found;
     }
@@ -239,6 +240,7 @@ TEST_F(DefaultProcTest, DestroyPostsQuitWithZero) {
     MSG msg;
     bool quit = false;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&msg);
         if (msg.message == WM_QUIT) {
             quit = true;
             EXPECT_EQ(msg.wParam, 0);

@@ -39,7 +39,11 @@ protected:
         std::vector<HWND> to;
         MSG msg;
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg.message == HelpMessage) to.push_back(msg.hwnd);
+            if (msg.message == HelpMessage) {
+                to.push_back(msg.hwnd);
+            } else {
+                DispatchMessage(&msg);
+            }
         }
         return to;
     }
