@@ -18,8 +18,22 @@ void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, i
     const bool bottomUp = same && dy > 0;
     const bool rightToLeft = same && dy == 0 && dx > 0;
     backend::Surface& dst = *t.surface;
+    // Rows of a large surface lie pages apart, where the hardware does not look ahead: for
+    // narrow pieces ask for the rows a few steps ahead ourselves.
+    constexpr int kAhead = 4, kNarrow = 512;
+    const int ahead = bottomUp ? -kAhead : kAhead;
     t.clip->ForEachSpan(r, bottomUp, rightToLeft, [&](int y, int x1, int x2) {
-        raster::Row(rop, dst.row(y) + x1, src.row(y - dy) + (x1 - dx), x2 - x1, pattern);
+        const int n = x2 - x1;
+        const int py = y + ahead;
+        if (n <= kNarrow && py >= r.t && py < r.b) {
+            const uint32_t* nd = dst.row(py) + x1;
+            const uint32_t* ns = src.row(py - dy) + (x1 - dx);
+            for (int i = 0; i < n; i += 16) {
+                __builtin_prefetch(nd + i, 1);
+                __builtin_prefetch(ns + i, 0);
+            }
+        }
+        raster::Row(rop, dst.row(y) + x1, src.row(y - dy) + (x1 - dx), n, pattern);
     });
     Touched(t, r);
 }

@@ -5,9 +5,24 @@ namespace win::gdi {
 
 void PaintRect(const Target& t, const Rect& r, const raster::Rop& rop, uint32_t pattern, bool record) {
     if (r.Empty()) return;
-    t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
-        raster::Row(rop, t.surface->row(y) + x1, nullptr, x2 - x1, pattern);
-    });
+    backend::Surface& s = *t.surface;
+    const bool fill = rop.op == raster::Op::Pattern || rop.op == raster::Op::Black || rop.op == raster::Op::White;
+    if (fill) {
+        // Outlines are mostly one pixel wide: store narrow pieces directly.
+        const uint32_t v = rop.op == raster::Op::Pattern ? pattern : rop.op == raster::Op::White ? kWhitePixel : 0;
+        t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
+            uint32_t* p = s.row(y);
+            if (x2 - x1 <= 4) {
+                for (int x = x1; x < x2; ++x) p[x] = v;
+            } else {
+                raster::Fill(p + x1, x2 - x1, v);
+            }
+        });
+    } else {
+        t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
+            raster::Row(rop, s.row(y) + x1, nullptr, x2 - x1, pattern);
+        });
+    }
     if (record) Touched(t, r);
 }
 

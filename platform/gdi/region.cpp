@@ -87,6 +87,13 @@ int Region::BandIndex(int y) const {
     return hint_ = static_cast<int>(it - bands_.begin());
 }
 
+void Region::BandRange(int y1, int y2, int& lo, int& hi) const {
+    auto first = std::upper_bound(bands_.begin(), bands_.end(), y1, [](int v, const Band& b) { return v < b.y2; });
+    auto last = std::lower_bound(first, bands_.end(), y2, [](const Band& b, int v) { return b.y1 < v; });
+    lo = static_cast<int>(first - bands_.begin());
+    hi = static_cast<int>(last - bands_.begin());
+}
+
 int Region::RowSpans(int y, const Span*& spans) const {
     const int k = BandIndex(y);
     if (k < 0) {

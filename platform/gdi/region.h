@@ -38,6 +38,8 @@ private:
         size_t first, count;
     };
     int BandIndex(int y) const;
+    // The bands [lo, hi) that meet rows [y1, y2).
+    void BandRange(int y1, int y2, int& lo, int& hi) const;
 
     std::vector<Band> bands_;
     std::vector<Span> spans_;
@@ -51,14 +53,26 @@ template <class F>
 void Region::ForEachSpan(const Rect& r, bool bottomUp, bool rightToLeft, F&& f) const {
     const Rect c = Intersect(r, bounds_);
     if (c.Empty()) return;
-    const int step = bottomUp ? -1 : 1;
-    for (int y = bottomUp ? c.b - 1 : c.t; bottomUp ? y >= c.t : y < c.b; y += step) {
-        const Span* spans = nullptr;
-        const int n = RowSpans(y, spans);
-        for (int k = 0; k < n; ++k) {
-            const Span& s = spans[rightToLeft ? n - 1 - k : k];
-            const int x1 = std::max(s.x1, c.l), x2 = std::min(s.x2, c.r);
-            if (x1 < x2) f(y, x1, x2);
+    int lo = 0, hi = 0;
+    BandRange(c.t, c.b, lo, hi);
+    for (int i = 0; i < hi - lo; ++i) {
+        const Band& band = bands_[static_cast<size_t>(bottomUp ? hi - 1 - i : lo + i)];
+        const int y1 = std::max(band.y1, c.t), y2 = std::min(band.y2, c.b);
+        const Span* spans = spans_.data() + band.first;
+        const int n = static_cast<int>(band.count);
+        if (n == 1) {  // the common band of one span: cut it once, not on every row
+            const int x1 = std::max(spans[0].x1, c.l), x2 = std::min(spans[0].x2, c.r);
+            if (x1 >= x2) continue;
+            for (int j = 0; j < y2 - y1; ++j) f(bottomUp ? y2 - 1 - j : y1 + j, x1, x2);
+            continue;
+        }
+        for (int j = 0; j < y2 - y1; ++j) {
+            const int y = bottomUp ? y2 - 1 - j : y1 + j;
+            for (int k = 0; k < n; ++k) {
+                const Span& s = spans[rightToLeft ? n - 1 - k : k];
+                const int x1 = std::max(s.x1, c.l), x2 = std::min(s.x2, c.r);
+                if (x1 < x2) f(y, x1, x2);
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 // Nearest-neighbour scaling. On 32-bit surfaces every stretching mode keeps one source pixel per
 // destination pixel: the first of the source pixels that fall on it.
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/blit.h"
@@ -9,6 +10,46 @@ namespace win::gdi {
 namespace {
 
 std::vector<int> g_columns;  // source column of each destination column; kept between calls
+
+// A run of destination columns [x1, x2) that show the consecutive source columns x + offset. A
+// shrink by a little is long runs with a dropped column between them, each one memmove.
+struct Run {
+    int x1, x2, offset;
+};
+std::vector<Run> g_runs;
+
+void MakeRuns(int first, int last, int base) {
+    g_runs.clear();
+    for (int x = first; x < last; ++x) {
+        const int offset = g_columns[static_cast<size_t>(x - base)] - x;
+        if (!g_runs.empty() && g_runs.back().x2 == x && g_runs.back().offset == offset)
+            ++g_runs.back().x2;
+        else
+            g_runs.push_back({x, x + 1, offset});
+    }
+}
+
+// Copies the runs' pieces inside [x1, x2). In place (a row that reads itself) runs that read to
+// their left go right to left first, then the others left to right, as InPlaceRow orders pixels.
+void CopyRuns(uint32_t* d, const uint32_t* s, const Span* spans, int n, int first, int last, bool inPlace) {
+    auto piece = [&](const Run& run, int x1, int x2) {
+        const int a = std::max(run.x1, x1), b = std::min(run.x2, x2);
+        if (a < b) std::memmove(d + a, s + a + run.offset, static_cast<size_t>(b - a) * sizeof *d);
+    };
+    const int runs = static_cast<int>(g_runs.size());
+    for (int pass = 0; pass < (inPlace ? 2 : 1); ++pass) {
+        const bool leftward = inPlace && pass == 0;
+        for (int k = 0; k < n; ++k) {
+            const Span& span = spans[leftward ? n - 1 - k : k];
+            const int x1 = std::max(span.x1, first), x2 = std::min(span.x2, last);
+            for (int j = 0; j < runs; ++j) {
+                const Run& run = g_runs[static_cast<size_t>(leftward ? runs - 1 - j : j)];
+                if (run.x2 <= x1 || run.x1 >= x2) continue;
+                if (!inPlace || (run.offset < 0) == leftward) piece(run, x1, x2);
+            }
+        }
+    }
+}
 
 // Source row or column of destination index i (0-based) for a scale of `from` onto `to`.
 inline int Pick(int start, int i, int from, int to) {
@@ -63,6 +104,8 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
     if (first >= last) return;
 
     const bool same = src.pixels == t.surface->pixels;
+    const bool runs = rop.op == raster::Op::Copy && sw >= dw;
+    if (runs) MakeRuns(first, last, area.l);
     backend::Surface& dst = *t.surface;
     auto row = [&](int y) {
         const int sy = Pick(s.t, y - d.t, sh, dh);
@@ -70,6 +113,10 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
         const Span* spans = nullptr;
         const int n = t.clip->RowSpans(y, spans);
         const int* cols = g_columns.data();
+        if (runs) {
+            CopyRuns(dst.row(y), src.row(sy), spans, n, first, last, same && sy == y);
+            return;
+        }
         if (same && sy == y) {
             InPlaceRow(dst.row(y), spans, n, first, last, cols, area.l, rop, pattern);
             return;

@@ -1,0 +1,161 @@
+// The drawing layer's blits at three screen sizes, each beside a memcpy that moves as many bytes
+// (reads plus writes) as the operation. The "ratio" counter is operation time over memcpy time,
+// both measured in the same iterations.
+//
+// Bytes of each operation: 4 a pixel; a copy reads and writes, AND and XOR also read the
+// destination, outlines only write. The memcpy copies half the total, since it reads and
+// writes each byte once.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/backend/backend.h"
+#include "platform/gdi/internal.h"
+
+namespace {
+
+using namespace win;
+using Clock = std::chrono::steady_clock;
+
+struct Size {
+    int w, h;
+};
+constexpr Size kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+
+// A screen in memory showing a picture, a context on it, and a memory context holding a bitmap
+// one pixel larger than the screen (the saver's snapshot).
+class Bench {
+public:
+    explicit Bench(Size s) : size_(s), pixels_(static_cast<size_t>(s.w) * s.h) {
+        for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        screen_ = {s.w, s.h, s.w, pixels_.data()};
+        gdi_internal::AttachScreen(&screen_);
+        dc_ = gdi_internal::CreateScreenDC(POINT{}, {RECT{0, 0, static_cast<int16_t>(s.w), static_cast<int16_t>(s.h)}});
+        memory_ = CreateCompatibleDC(dc_);
+        snapshot_ = CreateCompatibleBitmap(dc_, static_cast<int16_t>(s.w + 1), static_cast<int16_t>(s.h + 1));
+        HGDIOBJ old = SelectObject(memory_, snapshot_);
+        BitBlt(memory_, 0, 0, static_cast<int16_t>(s.w + 1), static_cast<int16_t>(s.h + 1), dc_, 0, 0, SRCCOPY);
+        SelectObject(memory_, old);
+    }
+    ~Bench() { gdi_internal::ResetAll(); }
+
+    HDC dc() const { return dc_; }
+    HDC memory() const { return memory_; }
+    HBITMAP snapshot() const { return snapshot_; }
+    int w() const { return size_.w; }
+    int h() const { return size_.h; }
+
+    // Runs `op` once per iteration and a memcpy of `bytes / 2` beside it; reports both.
+    template <class Op>
+    void Run(benchmark::State& state, size_t bytes, Op op) {
+        const size_t half = bytes / 2;
+        std::vector<uint8_t> from(half, 1), to(half, 2);
+        double opTime = 0, copyTime = 0;
+        for (auto _ : state) {
+            const auto t0 = Clock::now();
+            op();
+            const auto t1 = Clock::now();
+            std::memcpy(to.data(), from.data(), half);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+            const auto t2 = Clock::now();
+            opTime += std::chrono::duration<double>(t1 - t0).count();
+            copyTime += std::chrono::duration<double>(t2 - t1).count();
+            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        }
+        state.counters["ratio"] = copyTime > 0 ? opTime / copyTime : 0;
+        state.counters["memcpy_us"] = benchmark::Counter(copyTime * 1e6 / static_cast<double>(state.iterations()));
+        state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    }
+
+private:
+    Size size_;
+    std::vector<uint32_t> pixels_;
+    backend::Surface screen_;
+    HDC dc_ = 0, memory_ = 0;
+    HBITMAP snapshot_ = 0;
+};
+
+Size SizeOf(const benchmark::State& state) { return kSizes[state.range(0)]; }
+
+// One band step's copy: 32 rows of the snapshot, one column wider than the screen, through a
+// memory context made and freed within the step.
+void BM_BandCopy(benchmark::State& state) {
+    Bench b(SizeOf(state));
+    int top = 0, step = 7;
+    b.Run(state, static_cast<size_t>(b.w()) * 32 * 4 * 2, [&] {
+        HDC memory = CreateCompatibleDC(b.dc());
+        HGDIOBJ old = SelectObject(memory, b.snapshot());
+        BitBlt(b.dc(), 0, static_cast<int16_t>(top), static_cast<int16_t>(b.w() + 1), 32, memory, 0,
+               static_cast<int16_t>(top), SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        top += step;
+        if (top + 32 >= b.h() || top <= 0) step = -step, top += 2 * step;
+    });
+}
+
+// A slide step: the picture moves 4 rows down within the screen.
+void BM_SlideDown(benchmark::State& state) {
+    Bench b(SizeOf(state));
+    b.Run(state, static_cast<size_t>(b.w()) * (b.h() - 4) * 4 * 2, [&] {
+        BitBlt(b.dc(), 0, 4, static_cast<int16_t>(b.w()), static_cast<int16_t>(b.h() - 4), b.dc(), 0, 0, SRCCOPY);
+    });
+}
+
+// Scattered 128 x 128 squares within the screen, alternately ANDed and XORed.
+void BM_ScatterSquares(benchmark::State& state) {
+    Bench b(SizeOf(state));
+    uint32_t next = 1;
+    auto rnd = [&](int m) {
+        next = next * 1103515245u + 12345u;
+        return static_cast<int>((next / 65536) % 32768) % m;
+    };
+    bool xorNext = false;
+    b.Run(state, size_t{128} * 128 * 4 * 3, [&] {
+        const int sx = rnd(b.w() - 127), sy = rnd(b.h() - 127), dx = rnd(b.w() - 127), dy = rnd(b.h() - 127);
+        BitBlt(b.dc(), static_cast<int16_t>(dx), static_cast<int16_t>(dy), 128, 128, b.dc(), static_cast<int16_t>(sx),
+               static_cast<int16_t>(sy), xorNext ? SRCINVERT : SRCAND);
+        xorNext = !xorNext;
+    });
+}
+
+// The zoom's shrink: the whole screen into the area 32 pixels further in on each side.
+void BM_StretchShrink(benchmark::State& state) {
+    Bench b(SizeOf(state));
+    const int dw = b.w() - 64, dh = b.h() - 64;
+    b.Run(state, static_cast<size_t>(dw) * dh * 4 * 2, [&] {
+        StretchBlt(b.dc(), 32, 32, static_cast<int16_t>(dw), static_cast<int16_t>(dh), b.dc(), 0, 0,
+                   static_cast<int16_t>(b.w()), static_cast<int16_t>(b.h()), SRCCOPY);
+    });
+}
+
+// 32 nested 1-pixel outlines with a hollow brush, as the zoom draws its border.
+void BM_NestedRectangles(benchmark::State& state) {
+    Bench b(SizeOf(state));
+    size_t pixels = 0;
+    for (int i = 0; i < 32; ++i) pixels += 2 * static_cast<size_t>(b.w() - 2 * i) + 2 * static_cast<size_t>(b.h() - 2 * i - 2);
+    HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
+    b.Run(state, pixels * 4, [&] {
+        HGDIOBJ old = SelectObject(b.dc(), hollow);
+        for (int i = 0; i < 32; ++i)
+            Rectangle(b.dc(), static_cast<int16_t>(i), static_cast<int16_t>(i), static_cast<int16_t>(b.w() - i),
+                      static_cast<int16_t>(b.h() - i));
+        SelectObject(b.dc(), old);
+    });
+}
+
+void Sizes(benchmark::internal::Benchmark* bm) {
+    bm->ArgName("size")->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_BandCopy)->Apply(Sizes);
+BENCHMARK(BM_SlideDown)->Apply(Sizes);
+BENCHMARK(BM_ScatterSquares)->Apply(Sizes);
+BENCHMARK(BM_StretchShrink)->Apply(Sizes);
+BENCHMARK(BM_NestedRectangles)->Apply(Sizes);
+
+}  // namespace
