@@ -64,12 +64,6 @@ void X11Backend::Ungrab() {
 
 bool X11Backend::Cover(std::string& error) {
     const Surface& s = image_->surface();
-    // An invisible cursor: a 1 x 1 pixmap with nothing in its mask.
-    char nothing = 0;
-    Pixmap blank = XCreateBitmapFromData(display_, root_, &nothing, 1, 1);
-    XColor black{};
-    invisible_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
-    XFreePixmap(display_, blank);
     // The saver hides the pointer over its window: it vanishes with the desktop.
     pointerHidden_ = true;
 

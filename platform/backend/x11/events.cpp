@@ -67,7 +67,7 @@ void X11Backend::Translate(XEvent& xe) {
         case ButtonPress:
         case ButtonRelease: {
             XButtonEvent& b = xe.xbutton;
-            pointer_ = Clipped(b.x_root, b.y_root);
+            pointer_ = ToScreen(b.window, b.x, b.y, b.x_root, b.y_root);
             ev.x = pointer_.x, ev.y = pointer_.y;
             Modifiers(b.state, ev);
             if (b.button == Button1 || b.button == Button2 || b.button == Button3) {
@@ -85,7 +85,7 @@ void X11Backend::Translate(XEvent& xe) {
             return;
         }
         case MotionNotify:
-            pointer_ = Clipped(xe.xmotion.x_root, xe.xmotion.y_root);
+            pointer_ = ToScreen(xe.xmotion.window, xe.xmotion.x, xe.xmotion.y, xe.xmotion.x_root, xe.xmotion.y_root);
             ev.type = EventType::PointerMove;
             ev.x = pointer_.x, ev.y = pointer_.y;
             Modifiers(xe.xmotion.state, ev);
@@ -95,21 +95,44 @@ void X11Backend::Translate(XEvent& xe) {
             return;
         case FocusOut:
         case FocusIn:
-            // Our own grabs and pointer-only focus are no change of the active program.
+            // Our own grabs, pointer-only focus and moves between our own windows are no change
+            // of the active program.
             if (xe.xfocus.mode == NotifyUngrab || xe.xfocus.mode == NotifyGrab || xe.xfocus.detail == NotifyPointer ||
                 xe.xfocus.detail == NotifyInferior)
                 return;
-            ev.type = xe.type == FocusOut ? EventType::Deactivate : EventType::Activate;
+            if (xe.type == FocusIn ? haveFocus_ : FocusIsOurs()) return;
+            haveFocus_ = xe.type == FocusIn;
+            ev.type = haveFocus_ ? EventType::Activate : EventType::Deactivate;
             Push(ev);
             return;
         case Expose: {
             XExposeEvent& e = xe.xexpose;
-            RECT r{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
-                   static_cast<int16_t>(e.y + e.height)};
-            if (window_ && e.window == window_) image_->Put(window_, gc_, r);
+            if (window_ && e.window == window_) {
+                RECT r{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
+                       static_cast<int16_t>(e.y + e.height)};
+                image_->Put(window_, gc_, r);
+            } else if (const TopLevel* t = FindTopLevel(e.window)) {
+                RECT r{static_cast<int16_t>(t->rect.left + e.x), static_cast<int16_t>(t->rect.top + e.y),
+                       static_cast<int16_t>(t->rect.left + e.x + e.width),
+                       static_cast<int16_t>(t->rect.top + e.y + e.height)};
+                image_->Put(e.window, gc_, r, t->rect.left, t->rect.top);
+            }
             if (e.count == 0) XFlush(display_);
             return;
         }
+        case ConfigureNotify:
+            Moved(xe.xconfigure.window);
+            return;
+        case ClientMessage:
+            if (static_cast<Atom>(xe.xclient.data.l[0]) == wmDelete_) {
+                HWND hwnd = 0;
+                if (FindTopLevel(xe.xclient.window, &hwnd)) {
+                    ev.type = EventType::CloseWindow;
+                    ev.window = hwnd;
+                    Push(ev);
+                }
+            }
+            return;
         case MappingNotify:
             XRefreshKeyboardMapping(&xe.xmapping);
             return;

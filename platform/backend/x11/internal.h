@@ -1,11 +1,12 @@
-// The X11 back end's parts: the connection and its windows (x11.cpp), event translation
-// (events.cpp), the saver's cover window and grabs (cover.cpp).
+// The X11 back end's parts: the connection (x11.cpp), event translation (events.cpp), the
+// saver's cover window and grabs (cover.cpp), configure mode's top-level windows (toplevels.cpp).
 #pragma once
 
 #include "platform/backend/x11/x11.h"
 #include "platform/backend/x11/screen_image.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,25 @@ public:
     void ShowPointer(bool show) override;
     bool Grab() override;
     void Ungrab() override;
+    void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override;
+    void TopLevelGone(HWND hwnd) override;
 
 private:
+    // A top-level window of configure mode, shown as an X window of its own at the same place;
+    // it shows the screen's pixels under its rectangle.
+    struct TopLevel {
+        Window xwindow = 0;
+        RECT rect;  // screen coordinates, as the platform placed it
+        std::string title;
+    };
+    TopLevel* FindTopLevel(Window xwindow, HWND* hwnd = nullptr);
+    Window CreateTopLevel(const TopLevelInfo& info);
+    void SetTitle(Window xwindow, const std::string& title);
+    // Where a window-relative position lies on the screen.
+    POINT ToScreen(Window xwindow, int x, int y, int rootX, int rootY);
+    void Moved(Window xwindow);
+    bool FocusIsOurs();
+
     // cover.cpp: the saver's override-redirect window over every monitor, mapped only once
     // keyboard and pointer are grabbed.
     bool Cover(std::string& error);
@@ -55,6 +73,9 @@ private:
     bool pointerGrabbed_ = false;
     bool detectableRepeat_ = false;
     bool keyDown_[256] = {};
+    bool haveFocus_ = false;
+    std::map<HWND, TopLevel> topLevels_;
+    Atom wmDelete_ = 0;
     std::unique_ptr<ScreenImage> image_;
     std::deque<Event> ready_;
     uint64_t startMs_ = 0;

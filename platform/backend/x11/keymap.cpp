@@ -56,7 +56,31 @@ uint8_t FromUnicode(unsigned long code) {
     return 0;
 }
 
+void AppendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 }  // namespace
+
+std::string Utf8FromWindows1252(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto b = static_cast<uint8_t>(c);
+        unsigned code = b;
+        if (b >= 0x80 && b < 0xA0) code = kHigh1252[b - 0x80] ? kHigh1252[b - 0x80] : 0xFFFD;
+        AppendUtf8(out, code);
+    }
+    return out;
+}
 
 uint16_t VirtualKeyFromKeysym(unsigned long keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return static_cast<uint16_t>(keysym - XK_a + 'A');

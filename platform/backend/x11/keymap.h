@@ -1,8 +1,11 @@
-// Keyboard translation for the X11 back end: keysyms to virtual keys and to Windows-1252 bytes.
-// Kept free of Xlib's headers so that tests can use it without a display.
+// Keyboard and text translation for the X11 back end: keysyms to virtual keys and to
+// Windows-1252 bytes, and Windows-1252 titles to UTF-8 for the window manager. Kept free of
+// Xlib's headers so that tests can use it without a display.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace win::backend::x11 {
 
@@ -15,5 +18,8 @@ uint16_t VirtualKeyFromKeysym(unsigned long keysym);
 // XLookupString produced for the press; it gives the control characters (Ctrl+letter, Return,
 // Tab, BackSpace, Escape) and ASCII, the keysym gives everything else.
 uint8_t TypedByteFromKeysym(unsigned long keysym, const char* bytes, int count);
+
+// A Windows-1252 text as UTF-8; bytes that Windows-1252 leaves undefined become U+FFFD.
+std::string Utf8FromWindows1252(std::string_view text);
 
 }  // namespace win::backend::x11

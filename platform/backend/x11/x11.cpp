@@ -46,6 +46,10 @@ void RemoveSignalPipe() {
     g_signalPipe[0] = g_signalPipe[1] = -1;
 }
 
+// A request that fails (a window gone a moment before we named it) is no reason to stop; Xlib's
+// default would end the program.
+int IgnoreRequestError(Display*, XErrorEvent*) { return 0; }
+
 // Xlib ends the program when this returns; we say why first. The server drops our grabs and
 // windows with the connection, so the display is left usable.
 int OnConnectionLost(Display*) {
@@ -65,6 +69,7 @@ X11Backend::~X11Backend() {
     if (!display_) return;
     Ungrab();
     if (window_) XDestroyWindow(display_, window_);
+    for (auto& [hwnd, t] : topLevels_) XDestroyWindow(display_, t.xwindow);
     image_.reset();  // detaches the shared memory while the connection is still open
     if (invisible_) XFreeCursor(display_, invisible_);
     if (gc_) XFreeGC(display_, gc_);
@@ -81,6 +86,8 @@ bool X11Backend::Open(const X11Options& options, std::string& error) {
         return false;
     }
     XSetIOErrorHandler(OnConnectionLost);
+    XSetErrorHandler(IgnoreRequestError);
+    wmDelete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     startMs_ = MonotonicMs();
     int screen = DefaultScreen(display_);
     root_ = RootWindow(display_, screen);
@@ -89,6 +96,12 @@ bool X11Backend::Open(const X11Options& options, std::string& error) {
                         DisplayWidth(display_, screen), DisplayHeight(display_, screen), error))
         return false;
     gc_ = XCreateGC(display_, root_, 0, nullptr);
+    // An invisible cursor: a 1 x 1 pixmap with nothing in its mask.
+    char nothing = 0;
+    Pixmap blank = XCreateBitmapFromData(display_, root_, &nothing, 1, 1);
+    XColor black{};
+    invisible_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display_, blank);
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
 
@@ -121,8 +134,15 @@ POINT X11Backend::Clipped(int x, int y) const {
 }
 
 void X11Backend::Present(const RECT* rects, size_t count) {
-    if (!window_) return;
-    for (size_t i = 0; i < count; ++i) image_->Put(window_, gc_, rects[i]);
+    if (!window_ && topLevels_.empty()) return;
+    for (size_t i = 0; i < count; ++i) {
+        if (window_) image_->Put(window_, gc_, rects[i]);
+        for (auto& [hwnd, t] : topLevels_) {
+            RECT r{std::max(rects[i].left, t.rect.left), std::max(rects[i].top, t.rect.top),
+                   std::min(rects[i].right, t.rect.right), std::min(rects[i].bottom, t.rect.bottom)};
+            if (r.left < r.right && r.top < r.bottom) image_->Put(t.xwindow, gc_, r, t.rect.left, t.rect.top);
+        }
+    }
     // The server reads shared memory after the request is sent; waiting for it keeps the next
     // drawing from racing the copy. Without shared memory the pixels already went with the request.
     if (image_->shared()) XSync(display_, False);
@@ -170,11 +190,15 @@ void X11Backend::WarpPointer(POINT p) {
 }
 
 void X11Backend::ShowPointer(bool show) {
+    if (pointerHidden_ == !show) return;
     pointerHidden_ = !show;
-    if (!window_) return;
     Cursor cursor = show ? None : invisible_;
-    if (show) XUndefineCursor(display_, window_);
-    else XDefineCursor(display_, window_, invisible_);
+    auto apply = [&](Window w) {
+        if (show) XUndefineCursor(display_, w);
+        else XDefineCursor(display_, w, invisible_);
+    };
+    if (window_) apply(window_);
+    for (auto& [hwnd, t] : topLevels_) apply(t.xwindow);
     if (pointerGrabbed_)
         XChangeActivePointerGrab(display_, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, cursor, CurrentTime);
     XFlush(display_);

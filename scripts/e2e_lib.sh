@@ -1,0 +1,110 @@
+# Shared by the end-to-end scripts in tests/e2e/: a private Xvfb on a free display, a small probe
+# client, the program under test, and a clean-up that leaves nothing running. Every wait is for
+# an event (a process ending, a window being mapped) with a time limit; nothing polls.
+#
+# A script sources this file with the program's path as its first argument.
+
+set -euo pipefail
+
+E2E_PROGRAM=${1:?usage: $0 PATH-TO-korvane-bitmap6}
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/korvane-e2e.XXXXXX")
+E2E_PIDS=()
+E2E_RC=0
+PROBE=$E2E_TMP/x11probe
+
+e2e_cleanup() {
+    # Newest first, so that the clients are gone before their X server.
+    local i pid
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${E2E_PIDS[i]}
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$E2E_TMP/saver.err" ]; then
+        echo "--- program's standard error:" >&2
+        cat "$E2E_TMP/saver.err" >&2
+    fi
+    exit 1
+}
+
+e2e_pass() { echo "ok: $*"; }
+
+# Skips (exit 77) only when a tool the tests need is not installed.
+e2e_need_tools() {
+    local tool
+    for tool in Xvfb xdotool c++; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# e2e_start_x WIDTH HEIGHT: starts Xvfb (white root, 24-bit) on a display number it picks itself
+# and exports DISPLAY once the server accepts connections; builds the probe meanwhile.
+e2e_start_x() {
+    e2e_need_tools
+    local fifo=$E2E_TMP/displayfd n=""
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -wr 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    c++ -std=c++20 -O1 -o "$PROBE" "$E2E_ROOT/tests/e2e/x11probe.cc" \
+        $(pkg-config --cflags --libs libpng) -lX11 -lXfixes
+    if ! read -r -t 20 n <"$fifo" || [ -z "$n" ]; then
+        cat "$E2E_TMP/xvfb.log" >&2
+        e2e_fail "Xvfb did not start"
+    fi
+    export DISPLAY=:$n
+    unset XSCREENSAVER_WINDOW
+}
+
+# e2e_start_saver ARGS...: starts the program on the X display in the background, with its own
+# lock and profile folders. SAVER_PID names it; its exit code will arrive on SAVER_FD (a pipe, so
+# an exit is never missed however early it comes). Its standard error goes to $E2E_TMP/saver.err.
+e2e_start_saver() {
+    local fifo=$E2E_TMP/saver.$$.$RANDOM
+    mkfifo "$fifo"
+    exec {SAVER_FD}<>"$fifo"
+    rm -f "$fifo"
+    (
+        XDG_RUNTIME_DIR=$E2E_TMP "$E2E_PROGRAM" --backend=x11 --profile-dir="$E2E_TMP/profile" "$@" \
+            2>>"$E2E_TMP/saver.err" {SAVER_FD}>&- &
+        echo $! >&"$SAVER_FD"
+        rc=0
+        wait $! || rc=$?
+        echo "$rc" >&"$SAVER_FD"
+    ) &
+    E2E_PIDS+=($!)
+    read -r -u "$SAVER_FD" SAVER_PID
+    E2E_PIDS+=("$SAVER_PID")
+}
+
+# e2e_wait_exit SECONDS [PID FD]: waits at most SECONDS (fractions allowed) for the saver to end
+# and sets E2E_RC to its exit code; returns 1, after ending it, when it was still running.
+e2e_wait_exit() {
+    local limit=$1 pid=${2:-$SAVER_PID} fd=${3:-$SAVER_FD}
+    if read -r -t "$limit" -u "$fd" E2E_RC; then return 0; fi
+    kill "$pid" 2>/dev/null || true
+    read -r -t 5 -u "$fd" E2E_RC || kill -9 "$pid" 2>/dev/null || true
+    return 1
+}
+
+# e2e_still_running SECONDS [PID FD]: true when the saver has not ended after SECONDS. Watching for
+# the absence of an exit needs a fixed time to watch over.
+e2e_still_running() {
+    local fd=${3:-$SAVER_FD}
+    if read -r -t "$1" -u "$fd" E2E_RC; then return 1; fi
+    return 0
+}
+
+# e2e_wait_covered SECONDS: waits until an override-redirect window covers the whole root.
+e2e_wait_covered() {
+    "$PROBE" cover "$(awk "BEGIN { print int($1 * 1000) }")" >/dev/null || e2e_fail "the screen was not covered within $1 s"
+}
