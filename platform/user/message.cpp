@@ -76,6 +76,7 @@ bool PeekCore(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
                     continue;
                 }
                 *out = wm::StampMessage(h, WM_PAINT, 0, 0);
+                if (remove) wm::PaintTaken(h);
                 return true;
             }
         }

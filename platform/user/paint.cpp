@@ -31,6 +31,7 @@ void AddUpdate(HWND hwnd, const wm::RectSet& area, bool erase, bool frame, bool 
         w->update.Add(part);
         w->update.Coarsen(wm::kUpdatePieceLimit);
         w->erasePending = w->erasePending || erase;
+        w->paintTaken = false;
     }
     // A parent that does not clip its children paints over them, so they paint again after it.
     if (!allChildren && (w->style & WS_CLIPCHILDREN)) return;
@@ -52,7 +53,15 @@ void InvalidateScreenArea(HWND hwnd, const RectSet& area, bool allChildren) {
     AddUpdate(hwnd, area, true, true, allChildren);
 }
 
-bool NeedsPaint(const Window* w) { return TreeVisible(w) && (w->ncPaintPending || !w->update.Empty()); }
+bool NeedsPaint(const Window* w) {
+    return TreeVisible(w) && (w->ncPaintPending || (!w->update.Empty() && !w->paintTaken));
+}
+
+void PaintTaken(HWND hwnd) {
+    // A loop that takes WM_PAINT without dispatching it, or a procedure that does not validate,
+    // gets no endless stream of them: the next comes with the next invalidation.
+    if (Window* w = Find(hwnd)) w->paintTaken = true;
+}
 
 HWND FindWindowToPaint(HWND filter) {
     for (HWND h : AllWindowsPreorder()) {
@@ -84,6 +93,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     const bool erase = w->erasePending;
     w->update.Clear();
     w->erasePending = false;
+    w->paintTaken = false;
 
     RECT paint = clip.Bounds();
     OffsetRect(&paint, static_cast<int16_t>(-client.left), static_cast<int16_t>(-client.top));

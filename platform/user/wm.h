@@ -41,6 +41,7 @@ struct Window {
 
     RectSet update;          // client coordinates
     bool erasePending = false;
+    bool paintTaken = false;  // WM_PAINT retrieved; not again until something new is invalidated
     bool ncPaintPending = false;
     bool frameActive = false;
     bool destroying = false;
@@ -109,6 +110,7 @@ void ForgetTopLevel(HWND hwnd);
 void InvalidateScreenArea(HWND hwnd, const RectSet& area, bool allChildren);
 bool NeedsPaint(const Window* w);
 HWND FindWindowToPaint(HWND filter);
+void PaintTaken(HWND hwnd);  // its WM_PAINT was removed from the queue
 void PaintFrameIfDue(HWND hwnd);  // WM_NCPAINT when the frame is due
 void ReleaseWindowDCs(HWND hwnd);
 HDC TrackedScreenDC(HWND hwnd, POINT origin, const std::vector<RECT>& clip);  // until ReleaseDC

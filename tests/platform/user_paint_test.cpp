@@ -217,6 +217,34 @@ TEST_F(PaintTest, ParentsPaintBeforeTheirChildrenAndInvalidationReachesChildren)
     EXPECT_EQ(paints[0].rc.right, 25);
 }
 
+TEST_F(PaintTest, APaintThatIsNotValidatedDoesNotComeBackUntilSomethingNew) {
+    const HWND hwnd = rec::Popup(RECT{0, 0, 20, 20}, WS_VISIBLE, 0, 0, "Bare");
+    rec::Answers() = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_PAINT) return 0;  // ignores it
+        return std::nullopt;
+    };
+    MSG msg;
+    int paintsSeen = 0;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_PAINT) ++paintsSeen;
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(paintsSeen, 1);
+    // Taken without dispatching at all: the same.
+    InvalidateRect(hwnd, nullptr, FALSE);
+    paintsSeen = 0;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) paintsSeen += msg.message == WM_PAINT;
+    EXPECT_EQ(paintsSeen, 1);
+    // What is still due is painted with the next invalidation.
+    rec::Answers() = nullptr;
+    RECT corner{0, 0, 1, 1};
+    InvalidateRect(hwnd, &corner, FALSE);
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EXPECT_EQ(ps.rcPaint.right, 20);
+    EndPaint(hwnd, &ps);
+}
+
 TEST_F(PaintTest, ValidateAndUpdateWindow) {
     const HWND hwnd = rec::Popup(RECT{0, 0, 20, 20});
     ValidateRect(hwnd, nullptr);
