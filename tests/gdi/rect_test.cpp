@@ -109,6 +109,25 @@ TEST_F(FillTest, HollowBrushFillsNothing) {
     EXPECT_EQ(Count(kBackground), kW * kH);
 }
 
+TEST_F(FillTest, ABrushValueOfASystemColourPlusOnePaintsThatColour) {
+    HDC dc = ScreenDC();
+    RECT r = R(0, 0, 2, 2);
+    EXPECT_EQ(FillRect(dc, &r, static_cast<HBRUSH>(COLOR_BTNSHADOW + 1)), 1);
+    EXPECT_EQ(At(1, 1), ToRef(GetSysColor(COLOR_BTNSHADOW)));
+}
+
+TEST_F(FillTest, OverlappingClipRectanglesAreVisitedOnce) {
+    // Two clip rectangles that overlap in columns 10..19: an inversion there must not cancel out.
+    HDC dc = ScreenDC({R(0, 0, 20, 10), R(10, 0, 30, 10), R(5, 5, 15, 20)});
+    RECT r = R(0, 0, 40, 30);
+    InvertRect(dc, &r);
+    const uint32_t inverted = kBackground ^ 0xFFFFFF;
+    EXPECT_EQ(Row(0, inverted), std::string(30, '#') + std::string(10, '.'));
+    EXPECT_EQ(Row(7, inverted), std::string(30, '#') + std::string(10, '.'));
+    EXPECT_EQ(Row(12, inverted), std::string(5, '.') + std::string(10, '#') + std::string(25, '.'));
+    EXPECT_EQ(Row(20, inverted), std::string(40, '.'));
+}
+
 TEST_F(FillTest, FrameRectDrawsOnePixelFrameWithTheBrush) {
     HDC dc = ScreenDC();
     RECT r = R(1, 1, 5, 4);
