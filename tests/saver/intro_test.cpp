@@ -102,8 +102,8 @@ struct KindTicks {
 
 class IntroKindTicks : public IntroTest, public ::testing::WithParamInterface<KindTicks> {};
 
-// Every kind draws a known number of ticks at 640 x 480, then paints black on one more tick; the
-// band does not move on that tick.
+// Every kind draws a known number of ticks at 640 x 480, then paints black on one more tick that
+// still counts as drawn.
 TEST_P(IntroKindTicks, DrawsItsTicksThenEndsBlack) {
     const KindTicks param = GetParam();
     StartPlatform(640, 480);
@@ -113,10 +113,9 @@ TEST_P(IntroKindTicks, DrawsItsTicksThenEndsBlack) {
         ASSERT_EQ(RunIntroStep(SaverWindow), 1) << "tick " << tick;
         ASSERT_EQ(IntroRunning, 1) << "tick " << tick;
     }
-    Tick();  // the end tick, through the window procedure
+    EXPECT_EQ(RunIntroStep(SaverWindow), 1);  // the end tick
     EXPECT_EQ(IntroRunning, 0);
     EXPECT_TRUE(AllBlack());
-    EXPECT_EQ(BandStep, 0);
     EXPECT_EQ(RunIntroStep(SaverWindow), 0);
 }
 

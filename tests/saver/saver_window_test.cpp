@@ -125,6 +125,8 @@ TEST_F(SaverWindowTest, ZeroIntervalIsHandedToTheTimerUnchanged) {
     CreateSaver();
     EXPECT_EQ(Speed, 0);
     EXPECT_NE(TimerStarted, 0);
+    // Whatever the timer service makes of 0, ticks come, and on a clock that moves.
+    EXPECT_GT(TimeOfFirstTick(), 0u);
 }
 
 TEST_F(SaverWindowTest, WithoutAnyProfileTheFirstTickCreatesTheIntroKey) {
