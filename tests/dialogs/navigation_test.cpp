@@ -118,6 +118,12 @@ TEST_F(NavigationTest, EscapeSendsCancel) {
     EXPECT_EQ(CommandIds(), (std::vector<WPARAM>{IDCANCEL}));
 }
 
+TEST_F(NavigationTest, EscapeWithADisabledCancelButtonDoesNothing) {
+    EXPECT_TRUE(EnterAfter(2001, [](HWND dialog) { EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE); },
+                           "100 key escape\n")
+                    .empty());
+}
+
 TEST_F(NavigationTest, MnemonicOfALabelFocusesTheControlAfterIt) {
     // In the prompt, Tab to OK, then Alt+K ("&Kennwort:") brings the focus back to the edit.
     Script("100 key tab\n200 key k alt\n");
