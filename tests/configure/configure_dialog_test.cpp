@@ -47,6 +47,28 @@ TEST_F(ConfigureTest, BoxEnablesSetPasswordAndAbbruchLeavesTheFileAlone) {
     EXPECT_EQ(ProfileText(), before);
 }
 
+TEST_F(ConfigureTest, MouseTicksTheBoxAndOpensTheChangePasswordDialog) {
+    At(100, [&] { ClickOn(Item(kProtection), 110); });
+    At(200, [&] {
+        EXPECT_EQ(IsDlgButtonChecked(ConfigureDialog, kProtection), 1u);
+        EXPECT_TRUE(IsWindowEnabled(Item(kSetPassword)));
+        ClickOn(Item(kSetPassword), 210);
+    });
+    At(300, [&] { EXPECT_EQ(GetWindow(GetActiveWindow(), GW_OWNER), ConfigureDialog); });
+    Script("400 key esc");
+    At(500, [&] {
+        EXPECT_EQ(GetFocus(), Item(IDOK));
+        ClickOn(Item(kProtection), 510);
+    });
+    At(600, [&] {
+        EXPECT_EQ(IsDlgButtonChecked(ConfigureDialog, kProtection), 0u);
+        EXPECT_FALSE(IsWindowEnabled(Item(kSetPassword)));
+        ClickOn(Item(IDOK), 610);
+    });
+    EXPECT_EQ(RunDialog(), TRUE);
+    EXPECT_EQ(Stored("PWProtected"), "0");
+}
+
 TEST_F(ConfigureTest, AbbruchButtonAndItsMnemonicWriteNothing) {
     At(100, [&] { SetDlgItemText(ConfigureDialog, kInterval, "75"); });
     Script("200 key a alt");
@@ -101,6 +123,9 @@ struct IntervalCase {
     const char* shown;
     const char* written;
 };
+void PrintTo(const IntervalCase& c, std::ostream* os) {
+    *os << (c.stored ? "stored_" : "typed_") << (c.stored ? c.stored : c.typed);
+}
 
 class IntervalTable : public ConfigureTest, public ::testing::WithParamInterface<IntervalCase> {};
 
@@ -143,6 +168,9 @@ struct HandEditedCase {
     const char* key;  // how the dialog is left
     const char* written;
 };
+void PrintTo(const HandEditedCase& c, std::ostream* os) {
+    *os << (c.click ? "clicked_" : "untouched_") << (std::string(c.key) == "esc" ? "abbruch" : "ok");
+}
 
 class HandEditedFlag : public ConfigureTest, public ::testing::WithParamInterface<HandEditedCase> {};
 

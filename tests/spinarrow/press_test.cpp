@@ -125,6 +125,7 @@ struct SlideCase {
     B button;
     WPARAM upCode, downCode;
 };
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << (c.button == B::Left ? "left" : "right"); }
 
 class SpinSlide : public SpinPress, public ::testing::WithParamInterface<SlideCase> {};
 
@@ -161,6 +162,9 @@ struct ShiftCase {
     bool upper;
     WPARAM jump;
 };
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+    *os << (c.button == B::Left ? "left_" : "right_") << (c.upper ? "upper" : "lower");
+}
 
 class SpinShift : public SpinPress, public ::testing::WithParamInterface<ShiftCase> {};
 

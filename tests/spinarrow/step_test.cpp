@@ -26,6 +26,8 @@ struct StepCase {
     int16_t expected;
     BYTE status;
 };
+// Names the case in test listings by its code and value, e.g. "code2_value95".
+void PrintTo(const StepCase& c, std::ostream* os) { *os << "code" << c.code << "_value" << c.value; }
 
 class StepSpinValueTable : public ::testing::TestWithParam<StepCase> {};
 
