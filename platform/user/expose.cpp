@@ -8,6 +8,7 @@ namespace win::wm {
 namespace {
 
 int g_depth = 0;
+std::vector<HWND> g_movedInside;  // windows moved within an outer change: they repaint whole
 
 RectSet DesktopArea() {
     RectSet area(ScreenRect());
@@ -27,12 +28,12 @@ RectSet Shifted(RectSet r, POINT d) {
 
 ScreenChange::ScreenChange(HWND moved, POINT delta, bool copyBits)
     : outer_(g_depth++ == 0), moved_(moved), delta_(delta), copyBits_(copyBits) {
-    if (!outer_ && moved) {
-        // A move inside another change: the outer one compares before with after, so the moved
-        // window repaints rather than carrying stale pixels.
-        copyBits_ = false;
+    if (!outer_) {
+        // A move inside another change: the outer one compares before with after in place, so
+        // the moved window repaints whole rather than show pixels that did not travel with it.
+        if (moved) g_movedInside.push_back(moved);
+        return;
     }
-    if (!outer_) return;
     for (HWND h : AllWindowsPreorder()) {
         const Window* w = Find(h);
         if (!TreeVisible(w)) continue;
@@ -83,6 +84,13 @@ ScreenChange::~ScreenChange() {
             }
         }
     }
+    for (HWND h : g_movedInside) {
+        if (after.count(h)) {
+            gained[h].Add(after[h]);
+            childLeft[h] = true;
+        }
+    }
+    g_movedInside.clear();
     for (HWND h : AllWindowsPreorder()) {
         auto it = gained.find(h);
         if (it != gained.end() && !it->second.Empty()) InvalidateScreenArea(h, it->second, childLeft[h]);
