@@ -15,7 +15,7 @@ using fake::EventType;
 constexpr std::initializer_list<UINT> kActivation{WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_SETFOCUS,
                                                    WM_KILLFOCUS};
 
-class ActivationTest : public ::testing::Test {
+class WmActivationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &fake::StartFake(100, 80);
@@ -49,7 +49,7 @@ protected:
 
 using Seq = std::vector<std::pair<UINT, WPARAM>>;
 
-TEST_F(ActivationTest, ShowingActivatesAndTheOldWindowIsDeactivated) {
+TEST_F(WmActivationTest, ShowingActivatesAndTheOldWindowIsDeactivated) {
     const HWND first = rec::Popup(RECT{0, 0, 50, 50});
     EXPECT_EQ(GetActiveWindow(), first);
     EXPECT_EQ(GetFocus(), first);
@@ -70,7 +70,7 @@ TEST_F(ActivationTest, ShowingActivatesAndTheOldWindowIsDeactivated) {
     EXPECT_EQ(GetActiveWindow(), second);
 }
 
-TEST_F(ActivationTest, ARefusedDeactivationKeepsTheWindowActive) {
+TEST_F(WmActivationTest, ARefusedDeactivationKeepsTheWindowActive) {
     const HWND saver = rec::Popup(RECT{0, 0, 100, 80});
     const HWND other = rec::Popup(RECT{0, 0, 10, 10}, 0);
     RefuseDeactivation(saver);
@@ -91,7 +91,7 @@ TEST_F(ActivationTest, ARefusedDeactivationKeepsTheWindowActive) {
     EXPECT_EQ(Got(saver), (Seq{{WM_NCACTIVATE, 0}}));
 }
 
-TEST_F(ActivationTest, LosingAndRegainingTheInput) {
+TEST_F(WmActivationTest, LosingAndRegainingTheInput) {
     const HWND hwnd = rec::Popup(RECT{0, 0, 50, 50});
     rec::Log().clear();
     fake::Event off;
@@ -110,7 +110,7 @@ TEST_F(ActivationTest, LosingAndRegainingTheInput) {
     EXPECT_EQ(GetActiveWindow(), hwnd);
 }
 
-TEST_F(ActivationTest, AWindowThatGoesHandsTheActivationToItsOwner) {
+TEST_F(WmActivationTest, AWindowThatGoesHandsTheActivationToItsOwner) {
     const HWND owner = rec::Popup(RECT{0, 0, 50, 50});
     const HWND unrelated = rec::Popup(RECT{0, 0, 50, 50});
     const HWND dialog = rec::Popup(RECT{0, 0, 20, 20}, WS_VISIBLE, 0, owner);
@@ -135,7 +135,7 @@ TEST_F(ActivationTest, AWindowThatGoesHandsTheActivationToItsOwner) {
     EXPECT_EQ(GetFocus(), 0);
 }
 
-TEST_F(ActivationTest, FocusMessagesAndFocusActivatingItsTopLevelWindow) {
+TEST_F(WmActivationTest, FocusMessagesAndFocusActivatingItsTopLevelWindow) {
     const HWND a = rec::Popup(RECT{0, 0, 50, 50});
     const HWND editA = rec::Child(a, RECT{0, 0, 10, 10}, 1);
     const HWND b = rec::Popup(RECT{50, 0, 100, 50});
@@ -159,7 +159,7 @@ TEST_F(ActivationTest, FocusMessagesAndFocusActivatingItsTopLevelWindow) {
     EXPECT_EQ(rec::Entries(a, WM_ENABLE).back().wParam, TRUE);
 }
 
-TEST_F(ActivationTest, TheBackEndHearsOfTopLevelWindowsAndModalOnes) {
+TEST_F(WmActivationTest, TheBackEndHearsOfTopLevelWindowsAndModalOnes) {
     const HWND owner = CreateWindow("Rec", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
     const HWND dialog = rec::Popup(RECT{5, 5, 25, 25}, WS_VISIBLE, 0, owner);
     EnableWindow(owner, FALSE);

@@ -14,7 +14,7 @@ using namespace win;
 using fake::EventType;
 using win::backend::Button;
 
-class InputTest : public ::testing::Test {
+class WmInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &fake::StartFake(100, 80);
@@ -40,7 +40,7 @@ protected:
     HWND back = 0, front = 0, child = 0;
 };
 
-TEST_F(InputTest, KeysGoToTheFocusElseToTheActiveWindow) {
+TEST_F(WmInputTest, KeysGoToTheFocusElseToTheActiveWindow) {
     ASSERT_EQ(GetActiveWindow(), front);
     backend->AddKey(EventType::KeyDown, 'A');
     Pump();
@@ -66,7 +66,7 @@ TEST_F(InputTest, KeysGoToTheFocusElseToTheActiveWindow) {
     EXPECT_EQ(rec::Messages(front, {WM_KEYDOWN}).size(), 1u);
 }
 
-TEST_F(InputTest, AltMakesSystemKeysAndTheAltKeyIsOneItself) {
+TEST_F(WmInputTest, AltMakesSystemKeysAndTheAltKeyIsOneItself) {
     SetFocus(front);
     backend->AddKey(EventType::KeyDown, VK_MENU, true);
     backend->AddKey(EventType::KeyDown, 'X', true);
@@ -78,7 +78,7 @@ TEST_F(InputTest, AltMakesSystemKeysAndTheAltKeyIsOneItself) {
               (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYUP, WM_KEYDOWN}));
 }
 
-TEST_F(InputTest, KeyStateFollowsTheEvents) {
+TEST_F(WmInputTest, KeyStateFollowsTheEvents) {
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     fake::Event down;
     down.type = EventType::KeyDown;
@@ -95,7 +95,7 @@ TEST_F(InputTest, KeyStateFollowsTheEvents) {
     EXPECT_GE(GetKeyState('Q'), 0);
 }
 
-TEST_F(InputTest, MouseGoesToTheTopmostWindowUnderThePointerChildrenFirst) {
+TEST_F(WmInputTest, MouseGoesToTheTopmostWindowUnderThePointerChildrenFirst) {
     struct Case {
         int16_t x, y;
         HWND* target;
@@ -121,7 +121,7 @@ TEST_F(InputTest, MouseGoesToTheTopmostWindowUnderThePointerChildrenFirst) {
     }
 }
 
-TEST_F(InputTest, SetCursorPrecedesEveryMouseMessage) {
+TEST_F(WmInputTest, SetCursorPrecedesEveryMouseMessage) {
     backend->AddPointer(EventType::PointerMove, 45, 25);
     backend->AddPointer(EventType::ButtonDown, 45, 25, Button::Right);
     Pump();
@@ -133,7 +133,7 @@ TEST_F(InputTest, SetCursorPrecedesEveryMouseMessage) {
     EXPECT_EQ(Last(front, WM_RBUTTONDOWN).wParam, MK_RBUTTON);
 }
 
-TEST_F(InputTest, ButtonsAndModifiersShowInTheMouseKeys) {
+TEST_F(WmInputTest, ButtonsAndModifiersShowInTheMouseKeys) {
     fake::Event down;
     down.type = EventType::ButtonDown;
     down.x = 45;
@@ -148,7 +148,7 @@ TEST_F(InputTest, ButtonsAndModifiersShowInTheMouseKeys) {
     EXPECT_EQ(Last(front, WM_LBUTTONUP).wParam, 0);
 }
 
-TEST_F(InputTest, TheCaptureGetsTheMouseWhereverItIs) {
+TEST_F(WmInputTest, TheCaptureGetsTheMouseWhereverItIs) {
     SetCapture(child);
     backend->AddPointer(EventType::PointerMove, 2, 3);  // over the back window
     Pump();
@@ -164,7 +164,7 @@ TEST_F(InputTest, TheCaptureGetsTheMouseWhereverItIs) {
     EXPECT_EQ(rec::Entries(0, WM_MOUSEMOVE).back().hwnd, back);
 }
 
-TEST_F(InputTest, ADisabledOwnersInputIsDroppedAndItsChildrenToo) {
+TEST_F(WmInputTest, ADisabledOwnersInputIsDroppedAndItsChildrenToo) {
     // A modal dialog: owned by `front`, which is disabled while the dialog runs.
     HWND dialog = rec::Popup(RECT{0, 0, 20, 20}, WS_VISIBLE, 0, front);
     EnableWindow(front, FALSE);
@@ -183,7 +183,7 @@ TEST_F(InputTest, ADisabledOwnersInputIsDroppedAndItsChildrenToo) {
     EXPECT_EQ(rec::Messages(front, {WM_LBUTTONDOWN}).size(), 1u);
 }
 
-TEST_F(InputTest, ADisabledChildPassesTheMouseToItsParent) {
+TEST_F(WmInputTest, ADisabledChildPassesTheMouseToItsParent) {
     EnableWindow(child, FALSE);
     backend->AddPointer(EventType::ButtonDown, 55, 35);
     Pump();
@@ -191,7 +191,7 @@ TEST_F(InputTest, ADisabledChildPassesTheMouseToItsParent) {
     EXPECT_EQ(rec::Messages(front, {WM_LBUTTONDOWN}).size(), 1u);
 }
 
-TEST_F(InputTest, AClickActivatesAnInactiveWindowBeforeItArrives) {
+TEST_F(WmInputTest, AClickActivatesAnInactiveWindowBeforeItArrives) {
     ASSERT_EQ(GetActiveWindow(), front);
     backend->AddPointer(EventType::ButtonDown, 5, 5);
     Pump();
@@ -202,7 +202,7 @@ TEST_F(InputTest, AClickActivatesAnInactiveWindowBeforeItArrives) {
     EXPECT_EQ(WindowFromPoint(POINT{50, 30}), back);
 }
 
-TEST_F(InputTest, WindowManagerRequestsCloseMoveAndTerminate) {
+TEST_F(WmInputTest, WindowManagerRequestsCloseMoveAndTerminate) {
     fake::Event close;
     close.type = EventType::CloseWindow;
     close.window = back;
@@ -223,7 +223,7 @@ TEST_F(InputTest, WindowManagerRequestsCloseMoveAndTerminate) {
     EXPECT_EQ(r.bottom, 70);
 }
 
-TEST_F(InputTest, SetCursorPosClipsToTheScreenAndWarps) {
+TEST_F(WmInputTest, SetCursorPosClipsToTheScreenAndWarps) {
     struct Case {
         int16_t x, y, ex, ey;
     };
@@ -239,7 +239,7 @@ TEST_F(InputTest, SetCursorPosClipsToTheScreenAndWarps) {
     }
 }
 
-TEST_F(InputTest, NoCursorOrANegativeCountHidesThePointer) {
+TEST_F(WmInputTest, NoCursorOrANegativeCountHidesThePointer) {
     EXPECT_TRUE(backend->pointerShown);
     SetCursor(0);
     EXPECT_FALSE(backend->pointerShown);

@@ -16,7 +16,7 @@ constexpr uint32_t kBlack = 0x00000000;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kMark = 0x00123456;
 
-class PaintTest : public ::testing::Test {
+class WmPaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &fake::StartFake(80, 60);
@@ -52,7 +52,7 @@ protected:
     FakeBackend* backend = nullptr;
 };
 
-TEST_F(PaintTest, ANewWindowPaintsItselfAndEraseFillsItsBackground) {
+TEST_F(WmPaintTest, ANewWindowPaintsItselfAndEraseFillsItsBackground) {
     const HWND hwnd = rec::Popup(RECT{10, 10, 30, 20});
     Settle();
     EXPECT_EQ(rec::Messages(hwnd, {WM_ERASEBKGND, WM_PAINT}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
@@ -70,7 +70,7 @@ TEST_F(PaintTest, ANewWindowPaintsItselfAndEraseFillsItsBackground) {
     EXPECT_TRUE(rec::Messages(hwnd, {WM_PAINT}).empty());
 }
 
-TEST_F(PaintTest, AWindowWithoutBackgroundLeavesTheDesktopShowing) {
+TEST_F(WmPaintTest, AWindowWithoutBackgroundLeavesTheDesktopShowing) {
     const HWND hwnd = rec::Popup(RECT{0, 0, 80, 60}, WS_VISIBLE, 0, 0, "Bare");
     Settle();
     ASSERT_EQ(paints.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(PaintTest, AWindowWithoutBackgroundLeavesTheDesktopShowing) {
     for (int x : {0, 40, 79}) EXPECT_EQ(backend->Pixel(x, 30), FakeBackend::DesktopPixel(x, 30));
 }
 
-TEST_F(PaintTest, HidingAWindowRepaintsOnlyWhatItUncovers) {
+TEST_F(WmPaintTest, HidingAWindowRepaintsOnlyWhatItUncovers) {
     const HWND lower = rec::Popup(RECT{0, 0, 60, 40});
     Settle();
     const HWND upper = rec::Popup(RECT{20, 10, 50, 30}, WS_VISIBLE, 0, 0, "Bare");
@@ -112,7 +112,7 @@ TEST_F(PaintTest, HidingAWindowRepaintsOnlyWhatItUncovers) {
     EXPECT_EQ(paints[0].hwnd, upper);
 }
 
-TEST_F(PaintTest, AContextNeverDrawsOverAWindowAbove) {
+TEST_F(WmPaintTest, AContextNeverDrawsOverAWindowAbove) {
     const HWND lower = rec::Popup(RECT{0, 0, 60, 40});
     rec::Popup(RECT{20, 10, 50, 30}, WS_VISIBLE, 0, 0, "Bare");
     Settle();
@@ -128,7 +128,7 @@ TEST_F(PaintTest, AContextNeverDrawsOverAWindowAbove) {
     EXPECT_EQ(backend->Pixel(60, 39), FakeBackend::DesktopPixel(60, 39));  // beyond it
 }
 
-TEST_F(PaintTest, AHiddenWindowsContextDrawsNothing) {
+TEST_F(WmPaintTest, AHiddenWindowsContextDrawsNothing) {
     const HWND hwnd = rec::Popup(RECT{0, 0, 40, 40}, 0);
     HDC hdc = GetDC(hwnd);
     ASSERT_NE(hdc, 0);
@@ -139,7 +139,7 @@ TEST_F(PaintTest, AHiddenWindowsContextDrawsNothing) {
     EXPECT_EQ(backend->Pixel(10, 10), FakeBackend::DesktopPixel(10, 10));
 }
 
-TEST_F(PaintTest, UncoveredDesktopGetsItsPictureBackAndIsPresented) {
+TEST_F(WmPaintTest, UncoveredDesktopGetsItsPictureBackAndIsPresented) {
     const HWND hwnd = rec::Popup(RECT{10, 10, 40, 30});
     Settle();
     ASSERT_EQ(backend->Pixel(15, 15), kBlack);
@@ -155,7 +155,7 @@ TEST_F(PaintTest, UncoveredDesktopGetsItsPictureBackAndIsPresented) {
     EXPECT_GE(shown.bottom, 30);
 }
 
-TEST_F(PaintTest, MovingWithoutRepaintCarriesThePixels) {
+TEST_F(WmPaintTest, MovingWithoutRepaintCarriesThePixels) {
     const HWND hwnd = rec::Popup(RECT{10, 10, 30, 30});
     Settle();
     Mark(12, 13);
@@ -187,7 +187,7 @@ TEST_F(PaintTest, MovingWithoutRepaintCarriesThePixels) {
     EXPECT_EQ(paints[0].rc.right, 20);
 }
 
-TEST_F(PaintTest, ParentsPaintBeforeTheirChildrenAndInvalidationReachesChildren) {
+TEST_F(WmPaintTest, ParentsPaintBeforeTheirChildrenAndInvalidationReachesChildren) {
     const HWND parent = rec::Popup(RECT{0, 0, 60, 40});
     const HWND child = rec::Child(parent, RECT{5, 5, 25, 25}, 1);
     Settle();
@@ -217,7 +217,7 @@ TEST_F(PaintTest, ParentsPaintBeforeTheirChildrenAndInvalidationReachesChildren)
     EXPECT_EQ(paints[0].rc.right, 25);
 }
 
-TEST_F(PaintTest, APaintThatIsNotValidatedDoesNotComeBackUntilSomethingNew) {
+TEST_F(WmPaintTest, APaintThatIsNotValidatedDoesNotComeBackUntilSomethingNew) {
     const HWND hwnd = rec::Popup(RECT{0, 0, 20, 20}, WS_VISIBLE, 0, 0, "Bare");
     rec::Answers() = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (m == WM_PAINT) return 0;  // ignores it
@@ -245,7 +245,7 @@ TEST_F(PaintTest, APaintThatIsNotValidatedDoesNotComeBackUntilSomethingNew) {
     EndPaint(hwnd, &ps);
 }
 
-TEST_F(PaintTest, ValidateAndUpdateWindow) {
+TEST_F(WmPaintTest, ValidateAndUpdateWindow) {
     const HWND hwnd = rec::Popup(RECT{0, 0, 20, 20});
     ValidateRect(hwnd, nullptr);
     Settle();
@@ -257,7 +257,7 @@ TEST_F(PaintTest, ValidateAndUpdateWindow) {
     EXPECT_EQ(paints.size(), 1u);
 }
 
-TEST_F(PaintTest, AFramedWindowGetsItsFramePaintedFirst) {
+TEST_F(WmPaintTest, AFramedWindowGetsItsFramePaintedFirst) {
     const HWND hwnd = CreateWindow("Rec", "T", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 60, 50, 0, 0, 0, nullptr);
     Settle();
     EXPECT_EQ(rec::Messages(hwnd, {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}),

@@ -12,7 +12,7 @@ namespace {
 using namespace win;
 using fake::EventType;
 
-class QueueTest : public ::testing::Test {
+class WmQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &fake::StartFake(64, 48);
@@ -28,7 +28,7 @@ protected:
     HWND hwnd = 0;
 };
 
-TEST_F(QueueTest, PostedMessagesComeInOrderAndQuitEndsTheLoopWithItsCode) {
+TEST_F(WmQueueTest, PostedMessagesComeInOrderAndQuitEndsTheLoopWithItsCode) {
     PostMessage(hwnd, WM_USER + 1, 1, 10);
     PostMessage(hwnd, WM_USER + 2, 2, 20);
     PostQuitMessage(7);
@@ -48,7 +48,7 @@ TEST_F(QueueTest, PostedMessagesComeInOrderAndQuitEndsTheLoopWithItsCode) {
     EXPECT_EQ(rec::Entries(hwnd, WM_USER + 2)[0].lParam, 20);
 }
 
-TEST_F(QueueTest, SendCallsTheProcedureAtOncePostWaitsForTheLoop) {
+TEST_F(WmQueueTest, SendCallsTheProcedureAtOncePostWaitsForTheLoop) {
     rec::Answers() = [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
         if (m == WM_USER) return static_cast<LRESULT>(w) * 2;
         return std::nullopt;
@@ -62,7 +62,7 @@ TEST_F(QueueTest, SendCallsTheProcedureAtOncePostWaitsForTheLoop) {
     EXPECT_EQ(rec::Messages(hwnd, {WM_USER}).size(), 2u);
 }
 
-TEST_F(QueueTest, PostingToNoWindowFailsAndDestroyedWindowsLoseTheirMessages) {
+TEST_F(WmQueueTest, PostingToNoWindowFailsAndDestroyedWindowsLoseTheirMessages) {
     EXPECT_FALSE(PostMessage(0x7777, WM_USER, 0, 0));
     EXPECT_EQ(SendMessage(0x7777, WM_USER, 0, 0), 0);
     PostMessage(hwnd, WM_USER, 0, 0);
@@ -71,7 +71,7 @@ TEST_F(QueueTest, PostingToNoWindowFailsAndDestroyedWindowsLoseTheirMessages) {
     EXPECT_FALSE(PeekMessage(&msg, 0, WM_USER, WM_USER, PM_REMOVE));
 }
 
-TEST_F(QueueTest, PeekNeverBlocksAndNoRemoveLeavesTheMessage) {
+TEST_F(WmQueueTest, PeekNeverBlocksAndNoRemoveLeavesTheMessage) {
     MSG msg;
     const int waits = backend->waits;
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
@@ -85,7 +85,7 @@ TEST_F(QueueTest, PeekNeverBlocksAndNoRemoveLeavesTheMessage) {
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
 }
 
-TEST_F(QueueTest, RangeFilterSkipsOtherMessages) {
+TEST_F(WmQueueTest, RangeFilterSkipsOtherMessages) {
     PostMessage(hwnd, WM_USER + 1, 0, 0);
     PostMessage(hwnd, WM_USER + 5, 0, 0);
     MSG msg;
@@ -95,7 +95,7 @@ TEST_F(QueueTest, RangeFilterSkipsOtherMessages) {
     EXPECT_EQ(msg.message, WM_USER + 1);
 }
 
-TEST_F(QueueTest, InputComesAfterPostedMessagesAndCarriesPositionAndTime) {
+TEST_F(WmQueueTest, InputComesAfterPostedMessagesAndCarriesPositionAndTime) {
     backend->now = 500;
     backend->AddPointer(EventType::PointerMove, 12, 34, win::backend::Button::Left, 500);
     PostMessage(hwnd, WM_USER, 0, 0);
@@ -110,7 +110,7 @@ TEST_F(QueueTest, InputComesAfterPostedMessagesAndCarriesPositionAndTime) {
     EXPECT_EQ(GetTickCount(), 500u);
 }
 
-TEST_F(QueueTest, AnIdleLoopWaitsWithoutDeadlineAndPresentsWhatWasDrawnFirst) {
+TEST_F(WmQueueTest, AnIdleLoopWaitsWithoutDeadlineAndPresentsWhatWasDrawnFirst) {
     HDC hdc = GetDC(hwnd);
     RECT r{0, 0, 4, 4};
     FillRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -126,7 +126,7 @@ TEST_F(QueueTest, AnIdleLoopWaitsWithoutDeadlineAndPresentsWhatWasDrawnFirst) {
     EXPECT_EQ(backend->presented[0].right, 4);
 }
 
-TEST_F(QueueTest, TerminateCallsTheHandlerWhenOneIsSet) {
+TEST_F(WmQueueTest, TerminateCallsTheHandlerWhenOneIsSet) {
     int called = 0;
     port::SetTerminateHandler([&] {
         ++called;
@@ -139,7 +139,7 @@ TEST_F(QueueTest, TerminateCallsTheHandlerWhenOneIsSet) {
     port::SetTerminateHandler(nullptr);
 }
 
-TEST_F(QueueTest, AfterDispatchSeesEveryDispatchedMessage) {
+TEST_F(WmQueueTest, AfterDispatchSeesEveryDispatchedMessage) {
     std::vector<UINT> seen;
     port::SetAfterDispatch([&](const MSG& m) { seen.push_back(m.message); });
     PostMessage(hwnd, WM_USER, 0, 0);
@@ -149,7 +149,7 @@ TEST_F(QueueTest, AfterDispatchSeesEveryDispatchedMessage) {
     port::SetAfterDispatch(nullptr);
 }
 
-TEST(RegisterWindowMessageTest, OneNumberPerNameWithoutRegardToCase) {
+TEST(WmRegisterWindowMessageTest, OneNumberPerNameWithoutRegardToCase) {
     fake::StartFake();
     const UINT a = RegisterWindowMessage("Screen Saver.Korvane");
     EXPECT_GE(a, 0xC000);
@@ -185,7 +185,7 @@ LRESULT SecondHook(int16_t code, WPARAM w, LPARAM l) {
     return DefHookProc(code, w, l, &g_nextOfSecond);
 }
 
-TEST(HookTest, TheNewestHookSeesTheMessageFirstAndPassesItOn) {
+TEST(WmHookTest, TheNewestHookSeesTheMessageFirstAndPassesItOn) {
     fake::StartFake();
     MSG msg;
     msg.message = WM_KEYDOWN;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace win;
 
-class TimerTest : public ::testing::Test {
+class WmTimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &fake::StartFake(32, 32);
@@ -34,7 +34,7 @@ protected:
     HWND hwnd = 0;
 };
 
-TEST_F(TimerTest, OneTickPerIntervalOnTheVirtualClock) {
+TEST_F(WmTimerTest, OneTickPerIntervalOnTheVirtualClock) {
     ASSERT_EQ(SetTimer(hwnd, 200, 250, nullptr), 200);
     std::vector<uint64_t> times;
     for (int i = 0; i < 4; ++i) {
@@ -49,7 +49,7 @@ TEST_F(TimerTest, OneTickPerIntervalOnTheVirtualClock) {
     EXPECT_EQ(backend->deadlines.back(), 1000u);
 }
 
-TEST_F(TimerTest, ALongBlockYieldsOneTickNotAPile) {
+TEST_F(WmTimerTest, ALongBlockYieldsOneTickNotAPile) {
     SetTimer(hwnd, 1, 100, nullptr);
     backend->now = 1000;  // ten intervals pass while the program is busy elsewhere
     MSG msg;
@@ -62,7 +62,7 @@ TEST_F(TimerTest, ALongBlockYieldsOneTickNotAPile) {
     EXPECT_EQ(backend->now, 1100u);
 }
 
-TEST_F(TimerTest, TimersWaitForAnEmptyQueue) {
+TEST_F(WmTimerTest, TimersWaitForAnEmptyQueue) {
     SetTimer(hwnd, 1, 100, nullptr);
     backend->now = 100;
     PostMessage(hwnd, WM_USER, 0, 0);
@@ -72,7 +72,7 @@ TEST_F(TimerTest, TimersWaitForAnEmptyQueue) {
     EXPECT_EQ(Next().message, WM_TIMER);
 }
 
-TEST_F(TimerTest, IntervalsBelowTheResolutionRunAtTenMilliseconds) {
+TEST_F(WmTimerTest, IntervalsBelowTheResolutionRunAtTenMilliseconds) {
     struct Case {
         UINT elapse;
         uint64_t first;
@@ -86,7 +86,7 @@ TEST_F(TimerTest, IntervalsBelowTheResolutionRunAtTenMilliseconds) {
     }
 }
 
-TEST_F(TimerTest, SameIdReplacesOtherIdsRunSideBySideKillStops) {
+TEST_F(WmTimerTest, SameIdReplacesOtherIdsRunSideBySideKillStops) {
     SetTimer(hwnd, 1, 300, nullptr);
     SetTimer(hwnd, 1, 100, nullptr);  // replaces: the first tick comes after 100, not 300
     SetTimer(hwnd, 2, 250, nullptr);
@@ -103,12 +103,12 @@ TEST_F(TimerTest, SameIdReplacesOtherIdsRunSideBySideKillStops) {
     EXPECT_EQ(backend->now, 500u);
 }
 
-TEST_F(TimerTest, FailsOnlyForAWindowThatDoesNotExist) {
+TEST_F(WmTimerTest, FailsOnlyForAWindowThatDoesNotExist) {
     EXPECT_EQ(SetTimer(0x7777, 1, 100, nullptr), 0);
     EXPECT_NE(SetTimer(hwnd, 0, 100, nullptr), 0);
 }
 
-TEST_F(TimerTest, DestroyingTheWindowKillsItsTimers) {
+TEST_F(WmTimerTest, DestroyingTheWindowKillsItsTimers) {
     SetTimer(hwnd, 1, 100, nullptr);
     DestroyWindow(hwnd);
     EXPECT_FALSE(KillTimer(hwnd, 1));
@@ -123,7 +123,7 @@ void Callback(HWND hwnd, UINT message, UINT id, DWORD) {
     g_callbacks.emplace_back(hwnd, id);
 }
 
-TEST_F(TimerTest, CallbacksRunFromDispatchInsteadOfTheWindowProcedure) {
+TEST_F(WmTimerTest, CallbacksRunFromDispatchInsteadOfTheWindowProcedure) {
     SetTimer(hwnd, 7, 100, Callback);
     const UINT windowless = SetTimer(0, 0, 150, Callback);
     ASSERT_NE(windowless, 0);
@@ -135,7 +135,7 @@ TEST_F(TimerTest, CallbacksRunFromDispatchInsteadOfTheWindowProcedure) {
     EXPECT_TRUE(rec::Entries(hwnd, WM_TIMER).empty());
 }
 
-TEST_F(TimerTest, APostedTimerMessageCannotNameAnyFunction) {
+TEST_F(WmTimerTest, APostedTimerMessageCannotNameAnyFunction) {
     g_callbacks.clear();
     SetTimer(hwnd, 7, 100, nullptr);
     PostMessage(hwnd, WM_TIMER, 7, reinterpret_cast<LPARAM>(&Callback));

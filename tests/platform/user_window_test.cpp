@@ -12,7 +12,7 @@ namespace {
 
 using namespace win;
 
-class WindowTest : public ::testing::Test {
+class WmWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &fake::StartFake(100, 80);
@@ -26,7 +26,7 @@ protected:
     fake::FakeBackend* backend = nullptr;
 };
 
-TEST_F(WindowTest, CreationMessagesArriveBeforeCreateWindowReturns) {
+TEST_F(WmWindowTest, CreationMessagesArriveBeforeCreateWindowReturns) {
     const HWND hwnd = rec::Popup(RECT{1, 2, 31, 22}, WS_VISIBLE);
     ASSERT_NE(hwnd, 0);
     const auto seq = rec::Messages(hwnd);
@@ -40,7 +40,7 @@ TEST_F(WindowTest, CreationMessagesArriveBeforeCreateWindowReturns) {
     EXPECT_TRUE(IsWindowVisible(hwnd));
 }
 
-TEST_F(WindowTest, MinusOneFromCreateFailsAndTheWindowIsGone) {
+TEST_F(WmWindowTest, MinusOneFromCreateFailsAndTheWindowIsGone) {
     HWND seen = 0;
     rec::Answers() = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (m == WM_CREATE) {
@@ -56,13 +56,13 @@ TEST_F(WindowTest, MinusOneFromCreateFailsAndTheWindowIsGone) {
     EXPECT_TRUE(user_internal::ChildrenTopFirst(0).empty());
 }
 
-TEST_F(WindowTest, UnknownClassesAndChildrenWithoutParentFail) {
+TEST_F(WmWindowTest, UnknownClassesAndChildrenWithoutParentFail) {
     EXPECT_EQ(CreateWindow("NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(CreateWindow("Rec", "", WS_CHILD, 0, 0, 1, 1, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(CreateWindow("rec", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr) != 0, true);  // any case
 }
 
-TEST_F(WindowTest, ClassesRegisterOnceAndStayWhileWindowsUseThem) {
+TEST_F(WmWindowTest, ClassesRegisterOnceAndStayWhileWindowsUseThem) {
     EXPECT_EQ(rec::Register("Rec"), 0);
     EXPECT_EQ(rec::Register("REC"), 0);
     const HWND hwnd = rec::Popup(RECT{0, 0, 10, 10}, 0);
@@ -75,7 +75,7 @@ TEST_F(WindowTest, ClassesRegisterOnceAndStayWhileWindowsUseThem) {
     EXPECT_NE(rec::Register("Rec"), 0);
 }
 
-TEST_F(WindowTest, DestroyGoesOwnedFirstThenDestroyChildrenNcDestroy) {
+TEST_F(WmWindowTest, DestroyGoesOwnedFirstThenDestroyChildrenNcDestroy) {
     const HWND owner = rec::Popup(RECT{0, 0, 50, 50});
     const HWND child = rec::Child(owner, RECT{0, 0, 10, 10}, 1);
     const HWND owned = rec::Popup(RECT{10, 10, 40, 40}, WS_VISIBLE, 0, owner);
@@ -103,7 +103,7 @@ TEST_F(WindowTest, DestroyGoesOwnedFirstThenDestroyChildrenNcDestroy) {
     EXPECT_FALSE(DestroyWindow(owner));
 }
 
-TEST_F(WindowTest, HandlesAreNotReusedSoon) {
+TEST_F(WmWindowTest, HandlesAreNotReusedSoon) {
     std::vector<HWND> seen;
     for (int i = 0; i < 50; ++i) {
         const HWND h = rec::Popup(RECT{0, 0, 5, 5}, 0);
@@ -114,7 +114,7 @@ TEST_F(WindowTest, HandlesAreNotReusedSoon) {
     }
 }
 
-TEST_F(WindowTest, AttributesReadBack) {
+TEST_F(WmWindowTest, AttributesReadBack) {
     const HWND top = CreateWindowEx(WS_EX_TOPMOST, "Rec", "Title", WS_POPUP | WS_CAPTION, 10, 10, 60, 50, 0, 0,
                                     0x1234, nullptr);
     const HWND child = CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 2, 3, 10, 10, top, 77, 0x1234, nullptr);
@@ -140,7 +140,7 @@ TEST_F(WindowTest, AttributesReadBack) {
     EXPECT_STREQ(full, "New");
 }
 
-TEST_F(WindowTest, ClientRectIsTheWindowLessItsFrame) {
+TEST_F(WmWindowTest, ClientRectIsTheWindowLessItsFrame) {
     const HWND framed = CreateWindow("Rec", "", WS_POPUP | WS_CAPTION, 10, 20, 60, 50, 0, 0, 0, nullptr);
     const HWND bare = rec::Popup(RECT{5, 6, 25, 16}, 0);
     const RECT in = user_internal::NonClientInsets(WS_POPUP | WS_CAPTION, 0);
@@ -163,7 +163,7 @@ TEST_F(WindowTest, ClientRectIsTheWindowLessItsFrame) {
     EXPECT_EQ(r.top, 6);
 }
 
-TEST_F(WindowTest, TopmostStaysAboveAndOwnedWindowsStayAboveTheirOwner) {
+TEST_F(WmWindowTest, TopmostStaysAboveAndOwnedWindowsStayAboveTheirOwner) {
     const HWND topmost = rec::Popup(RECT{0, 0, 10, 10}, WS_VISIBLE, WS_EX_TOPMOST);
     const HWND owner = rec::Popup(RECT{0, 0, 10, 10});
     const HWND owned = rec::Popup(RECT{0, 0, 10, 10}, WS_VISIBLE, 0, owner);
@@ -181,7 +181,7 @@ TEST_F(WindowTest, TopmostStaysAboveAndOwnedWindowsStayAboveTheirOwner) {
     EXPECT_EQ(user_internal::ChildrenTopFirst(0), (std::vector<HWND>{prompt, topmost, other, owned, owner}));
 }
 
-TEST_F(WindowTest, ChildrenKeepCreationOrderTopFirst) {
+TEST_F(WmWindowTest, ChildrenKeepCreationOrderTopFirst) {
     const HWND parent = rec::Popup(RECT{0, 0, 50, 50});
     const HWND a = rec::Child(parent, RECT{0, 0, 10, 10}, 1);
     const HWND b = rec::Child(parent, RECT{0, 0, 10, 10}, 2);
@@ -193,7 +193,7 @@ TEST_F(WindowTest, ChildrenKeepCreationOrderTopFirst) {
     EXPECT_EQ(WindowFromPoint(POINT{5, 5}), a);
 }
 
-TEST_F(WindowTest, TheDesktopIsTheScreen) {
+TEST_F(WmWindowTest, TheDesktopIsTheScreen) {
     const HWND desktop = GetDesktopWindow();
     EXPECT_TRUE(IsWindow(desktop));
     RECT r;
@@ -212,7 +212,7 @@ TEST_F(WindowTest, TheDesktopIsTheScreen) {
     EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), RGB(0, 0, 0));
 }
 
-TEST_F(WindowTest, StartAgainAfterStopBeginsAfresh) {
+TEST_F(WmWindowTest, StartAgainAfterStopBeginsAfresh) {
     const HWND hwnd = rec::Popup(RECT{0, 0, 10, 10});
     SetTimer(hwnd, 1, 100, nullptr);
     port::Stop();
@@ -224,7 +224,7 @@ TEST_F(WindowTest, StartAgainAfterStopBeginsAfresh) {
     EXPECT_NE(rec::Popup(RECT{0, 0, 10, 10}), 0);
 }
 
-TEST_F(WindowTest, WinHelpRefusesAndProcInstancesCanBeRefused) {
+TEST_F(WmWindowTest, WinHelpRefusesAndProcInstancesCanBeRefused) {
     EXPECT_FALSE(WinHelp(0, "x.hlp", HELP_CONTEXT, 1));
     EXPECT_FALSE(WinHelp(0, "", HELP_QUIT, 0));
     auto proc = &rec::Proc;
