@@ -30,7 +30,13 @@ bool Unsigned(std::string_view text, uint64_t max, uint64_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && value <= max;
 }
 
-std::string Quoted(std::string_view v) { return "'" + std::string(v) + "'"; }
+// Built by appending: GCC 12 gives a false -Wrestrict alarm on `"'" + std::string(v)` at -O3.
+std::string Quoted(std::string_view v) {
+    std::string out(1, '\'');
+    out.append(v);
+    out += '\'';
+    return out;
+}
 
 std::string SetBackend(Options& o, std::string_view v) {
     if (v == "x11") o.backend = BackendKind::X11;
@@ -146,17 +152,17 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
         size_t eq = a.find('=');
         std::string_view name = a.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
         const OptionSpec* spec = Find(name);
-        if (!spec) return Fail("unknown option " + std::string(a.substr(0, eq)), true);
+        if (!spec) return Fail(std::string("unknown option ").append(a.substr(0, eq)), true);
         if (spec->takesValue && eq == std::string_view::npos)
-            return Fail("option --" + std::string(name) + " needs a value (--" + std::string(name) + "=...)");
+            return Fail(std::string("option --").append(name).append(" needs a value (--").append(name).append("=...)"));
         if (!spec->takesValue && eq != std::string_view::npos)
-            return Fail("option --" + std::string(name) + " takes no value");
+            return Fail(std::string("option --").append(name).append(" takes no value"));
         if (!spec->handler) {
             r.exitCode = 0;
             r.out = name == "help" ? UsageText() : "korvane-bitmap6 " KORVANE_VERSION "\n";
             return r;
         }
-        if (std::string e = spec->handler(o, a.substr(eq + 1)); !e.empty()) return Fail("--" + std::string(name) + ": " + e);
+        if (std::string e = spec->handler(o, a.substr(eq + 1)); !e.empty()) return Fail(std::string("--").append(name).append(": ").append(e));
     }
     if (o.backend == BackendKind::X11 && !haveDisplay)
         return Fail("--backend=x11: no display to open ($DISPLAY is not set)");

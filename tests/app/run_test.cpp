@@ -160,7 +160,7 @@ TEST_F(RunTest, TicksEndTheSaverWithZeroAndEveryTickIsRecorded) {
     int code = 0;
     auto backend = MakeBackend(o, false, error, code);
     ASSERT_NE(backend, nullptr) << error;
-    EXPECT_EQ(Run(o, std::move(backend), false), 0);
+    EXPECT_EQ(app::Run(o, std::move(backend), false), 0);
     EXPECT_EQ(Frames(Path("frames")), 3u);
     Picture frame;
     ASSERT_TRUE(win::backend::ReadPng(Path("frames/frame-00003.png"), frame, error)) << error;
@@ -176,7 +176,7 @@ TEST_F(RunTest, ATenMinuteSaverRunEndsOnTheVirtualClock) {
     int code = 0;
     auto backend = MakeBackend(o, false, error, code);
     ASSERT_NE(backend, nullptr) << error;
-    EXPECT_EQ(Run(o, std::move(backend), false), 0);
+    EXPECT_EQ(app::Run(o, std::move(backend), false), 0);
     EXPECT_EQ(Frames(Path("frames")), 2400u);
 }
 
@@ -187,7 +187,7 @@ TEST_F(RunTest, ScriptedInputWakesTheSaver) {
     int code = 0;
     auto backend = MakeBackend(o, false, error, code);
     ASSERT_NE(backend, nullptr) << error;
-    EXPECT_EQ(Run(o, std::move(backend), false), 0);
+    EXPECT_EQ(app::Run(o, std::move(backend), false), 0);
     // Four ticks of 250 ms came before the key.
     EXPECT_EQ(Frames(Path("frames")), 4u);
 }
@@ -198,8 +198,20 @@ TEST_F(RunTest, ASecondSaverEndsAtOnceWithZero) {
     int code = 0;
     auto backend = MakeBackend(o, true, error, code);
     ASSERT_NE(backend, nullptr) << error;
-    EXPECT_EQ(Run(o, std::move(backend), true), 0);
+    EXPECT_EQ(app::Run(o, std::move(backend), true), 0);
     EXPECT_EQ(Frames(Path("frames")), 0u);
+}
+
+TEST_F(RunTest, AConfigureRunWithNothingLeftToHappenEndsWithOne) {
+    for (const char* line : {"/c", ""}) {
+        SCOPED_TRACE(line);
+        Options o = Parse({line});
+        std::string error;
+        int code = 0;
+        auto backend = MakeBackend(o, false, error, code);
+        ASSERT_NE(backend, nullptr) << error;
+        EXPECT_EQ(app::Run(o, std::move(backend), false), 1);
+    }
 }
 
 TEST_F(RunTest, TheProgramAnswersHelpVersionAndBadInput) {

@@ -25,6 +25,15 @@ constexpr KeyName kKeyNames[] = {
     {"down", VK_DOWN},     {"insert", 0x2D},       {"delete", VK_DELETE}, {"del", VK_DELETE},
 };
 
+// Joins the pieces of a message. (Appending, rather than chains of +, also keeps GCC 12's
+// -Wrestrict false alarm on `"text" + std::string` away.)
+template <typename... Parts>
+std::string Cat(const Parts&... parts) {
+    std::string out;
+    (out.append(std::string_view(parts)), ...);
+    return out;
+}
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -82,7 +91,7 @@ public:
         if (verb == "deactivate") return Simple(EventType::Deactivate);
         if (verb == "activate") return Simple(EventType::Activate);
         if (verb == "terminate") return Simple(EventType::Terminate);
-        return "unknown event '" + std::string(words_[1]) + "'";
+        return Cat("unknown event '", words_[1], "'");
     }
 
 private:
@@ -91,7 +100,7 @@ private:
         if (relative) word.remove_prefix(1);
         uint64_t t = 0;
         constexpr uint64_t kLimit = uint64_t{1} << 48;  // far beyond any run, far below overflow
-        if (!Number(word, t) || t > kLimit) return "bad time '" + std::string(words_[0]) + "'";
+        if (!Number(word, t) || t > kLimit) return Cat("bad time '", words_[0], "'");
         at_ = relative ? clock_ + t : t;
         clock_ = at_;
         return {};
@@ -100,7 +109,7 @@ private:
     void Emit(const Event& ev) { out_.push_back(ScriptedEvent{at_, ev}); }
 
     std::string Simple(EventType type) {
-        if (words_.size() != 2) return "'" + std::string(words_[1]) + "' takes no arguments";
+        if (words_.size() != 2) return Cat("'", words_[1], "' takes no arguments");
         Event ev;
         ev.type = type;
         Emit(ev);
@@ -112,7 +121,7 @@ private:
         bool negative = !word.empty() && word[0] == '-';
         if (negative) word.remove_prefix(1);
         if (!Number(word, v) || v > 32768 || (!negative && v > 32767))
-            return "bad coordinate '" + std::string(negative ? "-" : "") + std::string(word) + "'";
+            return Cat("bad coordinate '", negative ? "-" : "", word, "'");
         value = static_cast<int16_t>(negative ? -v : v);
         return {};
     }
@@ -120,7 +129,7 @@ private:
     std::string Pointer(EventType type, bool withButton) {
         size_t first = withButton ? 3 : 2;
         if (words_.size() != first + 2)
-            return "'" + std::string(words_[1]) + "' needs " + (withButton ? "a button, " : "") + "X and Y";
+            return Cat("'", words_[1], "' needs ", withButton ? "a button, " : "", "X and Y");
         Event ev;
         ev.type = type;
         if (withButton) {
@@ -128,7 +137,7 @@ private:
             if (b == "left") ev.button = Button::Left;
             else if (b == "right") ev.button = Button::Right;
             else if (b == "middle") ev.button = Button::Middle;
-            else return "unknown button '" + std::string(words_[2]) + "' (left, right or middle)";
+            else return Cat("unknown button '", words_[2], "' (left, right or middle)");
         }
         if (auto e = Coordinate(words_[first], ev.x); !e.empty()) return e;
         if (auto e = Coordinate(words_[first + 1], ev.y); !e.empty()) return e;
@@ -199,17 +208,17 @@ private:
     }
 
     std::string Key(const std::string& verb) {
-        if (words_.size() < 3) return "'" + verb + "' needs a key";
+        if (words_.size() < 3) return Cat("'", verb, "' needs a key");
         Event ev;
         ev.type = verb == "keyup" ? EventType::KeyUp : EventType::KeyDown;
-        if (!KeyCode(words_[2], ev.vk)) return "unknown key '" + std::string(words_[2]) + "'";
+        if (!KeyCode(words_[2], ev.vk)) return Cat("unknown key '", words_[2], "'");
         for (size_t i = 3; i < words_.size(); ++i) {
             std::string m = Lower(words_[i]);
             if (m == "shift") ev.shift = true;
             else if (m == "ctrl" || m == "control") ev.ctrl = true;
             else if (m == "alt") ev.alt = true;
             else if (m == "repeat" && verb != "key") ev.repeat = true;
-            else return "unknown modifier '" + std::string(words_[i]) + "'";
+            else return Cat("unknown modifier '", words_[i], "'");
         }
         Emit(ev);
         if (verb != "key") return {};
@@ -231,7 +240,7 @@ private:
         uint8_t ch = 0;
         if (w.size() == 1) ch = static_cast<uint8_t>(w[0]);
         else if (unsigned code = 0; Number(w, code) && code >= 1 && code <= 0xFF) ch = static_cast<uint8_t>(code);
-        else return "bad character '" + std::string(w) + "'";
+        else return Cat("bad character '", w, "'");
         Event ev;
         ev.type = EventType::Char;
         ev.ch = ch;
