@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/gdi/internal.h"
@@ -121,15 +122,29 @@ void Render(FontFace& f, Glyph& g, uint8_t byte) {
     }
 }
 
+// Faces already made, by family, size and weight: fonts of the same kind share one face and its
+// rendered glyphs, however many handles the callers create.
+std::vector<std::weak_ptr<FontFace>> g_faces;
+
+std::shared_ptr<FontFace> SharedFace(const std::string& family, int pixelSize, bool bold) {
+    std::erase_if(g_faces, [](const std::weak_ptr<FontFace>& w) { return w.expired(); });
+    for (const auto& w : g_faces) {
+        auto f = w.lock();
+        if (f && f->family == family && f->pixelSize == pixelSize && f->bold == bold) return f;
+    }
+    auto face = std::make_shared<FontFace>();
+    face->family = family;
+    face->pixelSize = pixelSize;
+    face->bold = bold;
+    g_faces.push_back(face);
+    return face;
+}
+
 HFONT NewFont(const char* family, int pixelSize, bool bold) {
     HGDIOBJ h = 0;
     Object* o = NewObject(Kind::Font, h);
     if (!o) return 0;
-    auto face = std::make_shared<FontFace>();
-    face->family = family && *family ? family : "Arial";
-    face->pixelSize = std::clamp(pixelSize, 1, 512);
-    face->bold = bold;
-    o->font = std::move(face);
+    o->font = SharedFace(family && *family ? family : "Arial", std::clamp(pixelSize, 1, 512), bold);
     return h;
 }
 

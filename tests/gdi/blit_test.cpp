@@ -28,6 +28,7 @@ struct RopCase {
     std::function<uint32_t(uint32_t d, uint32_t s, uint32_t p)> expect;
 };
 
+void PrintTo(const RopCase& c, std::ostream* os) { *os << c.name; }
 class RopTest : public BlitTest, public ::testing::WithParamInterface<RopCase> {};
 
 TEST_P(RopTest, CombinesEveryPixelAsItsFormulaSays) {
@@ -73,6 +74,7 @@ TEST_F(BlitTest, MergeCopyWithTheDefaultWhiteBrushIsACopy) {
 struct Shift {
     int dx, dy;
 };
+void PrintTo(const Shift& s, std::ostream* os) { *os << "by " << s.dx << "," << s.dy; }
 class OverlapTest : public GdiTest, public ::testing::WithParamInterface<Shift> {};
 
 // The result equals a copy of the source taken before any pixel is written.

@@ -51,6 +51,7 @@ TEST_F(RectangleTest, HollowBrushLeavesTheInterior) {
 struct EmptyCase {
     int l, t, r, b;
 };
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.l << "," << c.t << "," << c.r << "," << c.b; }
 class EmptyRectangle : public GdiTest, public ::testing::WithParamInterface<EmptyCase> {};
 
 TEST_P(EmptyRectangle, DrawsNothing) {

@@ -21,6 +21,7 @@ struct ShrinkCase {
     int from, to;
     std::vector<int> kept;  // source column for each destination column
 };
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.from << " onto " << c.to; }
 class ShrinkChoice : public StretchTest, public ::testing::WithParamInterface<ShrinkCase> {};
 
 // Destination column i shows source column floor(i * from / to): the first source pixel of each

@@ -55,6 +55,19 @@ TEST_F(TextTest, DialogFontMetricsAreSaneForEightPoints) {
     EXPECT_EQ(m.avgCharWidth, (alphabet / 26 + 1) / 2);
 }
 
+TEST_F(TextTest, FontsOfOneKindAreSeparateHandlesOverOneFace) {
+    HFONT again = gdi_internal::CreateDialogFont("Arial", 8);
+    EXPECT_NE(again, font_);
+    EXPECT_EQ(gdi::FaceOf(again), gdi::FaceOf(font_));
+    EXPECT_NE(gdi::FaceOf(gdi_internal::CreateDialogFont("Arial", 9)), gdi::FaceOf(font_));
+    SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+    EXPECT_TRUE(DeleteObject(font_));
+    EXPECT_GT(gdi_internal::GetFontMetrics(again).height, 0);  // the shared face outlives the deleted handle
+    SelectObject(dc_, again);
+    EXPECT_TRUE(TextOut(dc_, 0, 0, "x", 1));
+    EXPECT_GT(Count(kInk), 0);
+}
+
 TEST_F(TextTest, LargerPointSizesGiveLargerFonts) {
     const auto small = gdi_internal::GetFontMetrics(font_);
     const auto large = gdi_internal::GetFontMetrics(gdi_internal::CreateDialogFont("Arial", 16));
