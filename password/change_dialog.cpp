@@ -53,9 +53,9 @@ BOOL OnInit(HWND dialog) {
     OldPasswordLabel = GetDlgItem(dialog, kOldLabel);
     NewPasswordLabel = GetDlgItem(dialog, kNewLabel);
     ConfirmPasswordLabel = GetDlgItem(dialog, kConfirmLabel);
-    PostMessage(OldPasswordEdit, EM_LIMITTEXT, 20, 0);
-    PostMessage(NewPasswordEdit, EM_LIMITTEXT, 20, 0);
-    PostMessage(ConfirmPasswordEdit, EM_LIMITTEXT, 20, 0);
+    PostMessage(OldPasswordEdit, EM_LIMITTEXT, kPasswordLimit, 0);
+    PostMessage(NewPasswordEdit, EM_LIMITTEXT, kPasswordLimit, 0);
+    PostMessage(ConfirmPasswordEdit, EM_LIMITTEXT, kPasswordLimit, 0);
     GetPrivateProfileString(PasswordSection, PasswordKey, "", CurrentStoredPassword, sizeof CurrentStoredPassword,
                             ProfileFile);
     if (PasswordSet()) {

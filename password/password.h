@@ -26,7 +26,8 @@ extern WORD NoticeClosing;  // 0 from the notice's initialisation until a comman
 extern DLGPROC NoticeInstance;
 
 // ---- Change-password dialog: module-wide state ------------------------------------------------
-constexpr int16_t kPasswordBufferSize = 21;  // 20 characters and the terminating zero
+constexpr int16_t kPasswordLimit = 20;                     // characters in a password
+constexpr int16_t kPasswordBufferSize = kPasswordLimit + 1;  // and the terminating zero
 extern char CurrentStoredPassword[kPasswordBufferSize];  // the stored form when the dialog opened
 extern WORD HelpViewerUsed;                              // result of the latest help request
 extern HWND OldPasswordEdit;      // 104

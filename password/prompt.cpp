@@ -35,7 +35,7 @@ void InitPrompt(HWND dialog) {
     SendDlgItemMessage(dialog, kIconControl, STM_SETICON, LoadIcon(0, IDI_EXCLAMATION), 0);
     SetWindowText(dialog, SaverTitle);
     CentreOnScreen(dialog);
-    PostMessage(GetDlgItem(dialog, kEntryEdit), EM_LIMITTEXT, 20, 0);
+    PostMessage(GetDlgItem(dialog, kEntryEdit), EM_LIMITTEXT, kPasswordLimit, 0);
     ShowWindow(dialog, SW_SHOWNORMAL);
     EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | kGreyed);
 }
