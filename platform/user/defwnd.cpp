@@ -96,6 +96,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 PostMessage(wm::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return 0;
+        case WM_NCLBUTTONDOWN:
+            if (static_cast<int16_t>(wParam) == user_internal::HTCAPTION) wm::BeginCaptionDrag(hwnd);
+            return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) SetFocus(hwnd);
             return 0;

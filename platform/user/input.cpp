@@ -20,6 +20,8 @@ constexpr BYTE kToggled = 0x01;
 struct InputState {
     POINT pointer;
     std::array<BYTE, 256> keys{};
+    HWND dragged = 0;  // a window moved by its caption
+    POINT grip;        // the pointer's place in it
 };
 
 InputState& I() {
@@ -101,6 +103,25 @@ WPARAM MouseKeys() {
     return mk;
 }
 
+// While a caption drag runs the mouse moves the window and reaches no window procedure.
+bool Drag(const backend::Event& ev, POINT p) {
+    InputState& s = I();
+    if (!s.dragged) return false;
+    if (!IsWindow(s.dragged) || ev.type == backend::EventType::ButtonDown) {
+        s.dragged = 0;
+        return false;
+    }
+    RECT r;
+    GetWindowRect(s.dragged, &r);
+    if (ev.type == backend::EventType::PointerMove) {
+        MoveWindow(s.dragged, static_cast<int16_t>(p.x - s.grip.x), static_cast<int16_t>(p.y - s.grip.y),
+                   static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top), FALSE);
+    } else if (ev.button == backend::Button::Left) {
+        s.dragged = 0;
+    }
+    return true;
+}
+
 void Mouse(const backend::Event& ev) {
     wm::SetPointerPos(POINT{ev.x, ev.y});
     const POINT p = wm::PointerPos();
@@ -110,6 +131,7 @@ void Mouse(const backend::Event& ev) {
         message = MouseMessage(ev);
         SetKey(ButtonKey(ev.button), ev.type == backend::EventType::ButtonDown);
     }
+    if (Drag(ev, p)) return;
     const HWND capture = GetCapture();
     const HWND target = capture ? capture : WindowFromPoint(p);
     if (!target || target == wm::DesktopHandle()) return;
@@ -142,6 +164,13 @@ void Mouse(const backend::Event& ev) {
 namespace wm {
 
 POINT PointerPos() { return I().pointer; }
+
+void BeginCaptionDrag(HWND hwnd) {
+    const Window* w = Find(hwnd);
+    if (!w || IsChildWindow(w) || !Down(VK_LBUTTON)) return;
+    I().dragged = hwnd;
+    I().grip = POINT{static_cast<int16_t>(I().pointer.x - w->rect.left), static_cast<int16_t>(I().pointer.y - w->rect.top)};
+}
 
 void SetPointerPos(POINT p) {
     const RECT s = ScreenRect();

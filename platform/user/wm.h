@@ -134,6 +134,8 @@ void PostInput(const MSG& msg);
 void RemoveMessagesFor(HWND hwnd);
 void TranslateEvent(const backend::Event& ev);
 POINT PointerPos();
+// A left press on a caption: the window follows the pointer until the button is released.
+void BeginCaptionDrag(HWND hwnd);
 void SetPointerPos(POINT p);
 void ResetMessages();
 void ResetInput();

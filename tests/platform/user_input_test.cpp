@@ -5,6 +5,7 @@
 
 #include "platform/api.h"
 #include "platform/port.h"
+#include "platform/user/internal.h"
 #include "tests/platform/fake_backend.h"
 #include "tests/platform/recorder.h"
 
@@ -221,6 +222,26 @@ TEST_F(WmInputTest, WindowManagerRequestsCloseMoveAndTerminate) {
     GetWindowRect(front, &r);
     EXPECT_EQ(r.left, 30);
     EXPECT_EQ(r.bottom, 70);
+}
+
+TEST_F(WmInputTest, ACaptionPressDragsTheWindowUntilRelease) {
+    const HWND framed = CreateWindow("Rec", "T", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 50, 40, 0, 0, 0, nullptr);
+    rec::Drain();
+    const RECT in = user_internal::NonClientInsets(WS_POPUP | WS_CAPTION, 0);
+    const int16_t captionY = static_cast<int16_t>(10 + in.top - 2);
+    backend->AddPointer(EventType::ButtonDown, 30, captionY);
+    backend->AddPointer(EventType::PointerMove, 35, static_cast<int16_t>(captionY + 4));
+    backend->AddPointer(EventType::ButtonUp, 35, static_cast<int16_t>(captionY + 4));
+    backend->AddPointer(EventType::PointerMove, 50, 50);
+    Pump();
+    EXPECT_EQ(Last(framed, WM_NCLBUTTONDOWN).wParam, user_internal::HTCAPTION);
+    RECT r;
+    GetWindowRect(framed, &r);
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, 14);
+    EXPECT_EQ(r.right - r.left, 50);
+    EXPECT_TRUE(rec::Entries(framed, WM_LBUTTONUP).empty());  // the drag took the release
+    EXPECT_EQ(rec::Entries(framed, WM_MOUSEMOVE).size(), 1u);  // after it, moves arrive again
 }
 
 TEST_F(WmInputTest, SetCursorPosClipsToTheScreenAndWarps) {
