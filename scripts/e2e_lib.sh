@@ -47,13 +47,14 @@ e2e_need_tools() {
     done
 }
 
-# e2e_start_x WIDTH HEIGHT: starts Xvfb (white root, 24-bit) on a display number it picks itself
-# and exports DISPLAY once the server accepts connections; builds the probe meanwhile.
+# e2e_start_x WIDTH HEIGHT [DEPTH]: starts Xvfb (white root, 24-bit unless DEPTH says otherwise) on
+# a display number it picks itself and exports DISPLAY once the server accepts connections; builds
+# the probe meanwhile.
 e2e_start_x() {
     e2e_need_tools
     local fifo=$E2E_TMP/displayfd n=""
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -wr 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x${3:-24}" -nolisten tcp -wr 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     c++ -std=c++20 -O1 -o "$PROBE" "$E2E_ROOT/tests/e2e/x11probe.cc" \
         $(pkg-config --cflags --libs libpng) -lX11 -lXfixes
