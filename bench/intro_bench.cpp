@@ -1,7 +1,8 @@
 // Each intro kind's tick and the band's step, beside a memcpy of as many bytes as the tick reads
 // and writes, in the same process. "ratio" is tick time over the time of that memcpy on buffers
 // that stay in the cache, "ratio_cold" over the same memcpy walking through screen-sized buffers;
-// "allocs" is the number of operator new calls per tick.
+// for the band, "ratio_rows" over copying its very rows between buffers shaped like the snapshot
+// and the screen. "allocs" is the number of operator new calls per tick.
 //
 // The bytes of a tick come from a model of what it touches (4 bytes a pixel; a copy reads and
 // writes, a fill or outline only writes, AND and XOR also read the destination); the random
@@ -177,6 +178,20 @@ public:
         const auto t1 = Clock::now();
         return std::chrono::duration<double>(t1 - t0).count();
     }
+    // The band's own rows copied between buffers shaped like the snapshot (one column wider) and
+    // the screen, plus its strip filled: the same memory the band step touches, without the
+    // platform around it.
+    double CopyBandRows(int16_t top, int16_t stripTop, int16_t stripRows) {
+        const size_t row = static_cast<size_t>(w_) * 4, snapshotRow = row + 4;
+        const auto t0 = Clock::now();
+        for (int y = top; y < top + 32; ++y)
+            std::memcpy(to_.data() + y * row, from_.data() + y * snapshotRow, row);
+        if (stripRows > 0) std::memset(to_.data() + stripTop * row, 0, stripRows * row);
+        benchmark::DoNotOptimize(to_.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        return std::chrono::duration<double>(t1 - t0).count();
+    }
     // The intro from its start again, over the desktop picture.
     void RestartIntro(int kind) {
         std::copy(desktop_.begin(), desktop_.end(), screen_->pixels);
@@ -207,7 +222,7 @@ private:
 
 // Sums over the timed ticks.
 struct Totals {
-    double tick = 0, hot = 0, cold = 0;
+    double tick = 0, hot = 0, cold = 0, rows = 0;
     int64_t bytes = 0;
     size_t allocations = 0;
     void Add(SaverRun& run, double t, int64_t b) {
@@ -221,6 +236,7 @@ void Report(benchmark::State& state, const Totals& sum) {
     const double ticks = static_cast<double>(state.iterations());
     state.counters["ratio"] = sum.hot > 0 ? sum.tick / sum.hot : 0;
     state.counters["ratio_cold"] = sum.cold > 0 ? sum.tick / sum.cold : 0;
+    if (sum.rows > 0) state.counters["ratio_rows"] = sum.tick / sum.rows;
     state.counters["memcpy_us"] = sum.hot / ticks * 1e6;
     state.counters["MB"] = static_cast<double>(sum.bytes) / ticks / 1e6;
     state.counters["allocs"] = static_cast<double>(sum.allocations) / ticks;
@@ -260,9 +276,12 @@ void BM_BandStep(benchmark::State& state) {
         const int16_t step = BandStep;
         const double t = run.Tick(sum.allocations);
         const bool turned = (step > 0) != (BandStep > 0);
-        const int64_t b = int64_t{8} * 32 * run.W() + (turned ? 0 : int64_t{4} * std::abs(step) * run.W());
+        const int16_t stripRows = turned ? 0 : static_cast<int16_t>(std::abs(step));
+        const int64_t b = int64_t{8} * 32 * run.W() + int64_t{4} * stripRows * run.W();
         state.SetIterationTime(t);
         sum.Add(run, t, b);
+        const int16_t stripTop = static_cast<int16_t>(BandStep > 0 ? BandTop - stripRows : BandTop + 32);
+        sum.rows += run.CopyBandRows(BandTop, stripTop, stripRows);
     }
     Report(state, sum);
 }
