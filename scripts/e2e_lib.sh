@@ -49,14 +49,15 @@ e2e_need_tools() {
 
 # e2e_start_x WIDTH HEIGHT [DEPTH]: starts Xvfb (white root, 24-bit unless DEPTH says otherwise) on
 # a display number it picks itself and exports DISPLAY once the server accepts connections; builds
-# the probe meanwhile.
+# the probe meanwhile. E2E_XVFB_ARGS may hold more Xvfb options.
 e2e_start_x() {
     e2e_need_tools
-    local fifo=$E2E_TMP/displayfd n=""
+    local fifo=$E2E_TMP/displayfd.$RANDOM n=""
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x${3:-24}" -nolisten tcp -wr 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    c++ -std=c++20 -O1 -o "$PROBE" "$E2E_ROOT/tests/e2e/x11probe.cc" \
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x${3:-24}" -nolisten tcp -noreset -wr ${E2E_XVFB_ARGS:-} 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    E2E_PIDS+=("$XVFB_PID")
+    [ -x "$PROBE" ] || c++ -std=c++20 -O1 -o "$PROBE" "$E2E_ROOT/tests/e2e/x11probe.cc" \
         $(pkg-config --cflags --libs libpng) -lX11 -lXfixes
     if ! read -r -t 20 n <"$fifo" || [ -z "$n" ]; then
         cat "$E2E_TMP/xvfb.log" >&2

@@ -10,6 +10,8 @@
 //   x11probe grab-free                exit 0 when the keyboard and pointer can be grabbed (released at once)
 //   x11probe hold-grab MS             grab the keyboard, print "held", keep it for MS milliseconds
 //   x11probe solid-png FILE W H RGB   write a W x H picture of one colour (hex RRGGBB); needs no display
+//   x11probe png-pixel FILE X Y       print a PNG file's pixel as RRGGBB; needs no display
+//   x11probe paint-root RGB           give the root window a background of one colour (hex RRGGBB)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -147,10 +149,32 @@ int SolidPng(const char* file, int w, int h, unsigned long rgb) {
     return png_image_write_to_file(&image, file, 0, px.data(), 0, nullptr) ? 0 : 1;
 }
 
+int PngPixel(const char* file, int x, int y) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file)) return 2;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return 2;
+    if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) return 2;
+    const png_byte* p = &px[(static_cast<size_t>(y) * image.width + x) * 3];
+    std::printf("%02x%02x%02x\n", p[0], p[1], p[2]);
+    return 0;
+}
+
+int PaintRoot(unsigned long rgb) {
+    XSetWindowBackground(dpy, root, rgb);  // a 24-bit TrueColor pixel is its RGB value
+    XClearWindow(dpy, root);
+    XSync(dpy, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
+    if (!std::strcmp(argv[1], "png-pixel") && argc == 5) return PngPixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (!std::strcmp(argv[1], "solid-png") && argc == 6)
         return SolidPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::strtoul(argv[5], nullptr, 16));
     dpy = XOpenDisplay(nullptr);
@@ -171,6 +195,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(cmd, "pixel")) rc = Pixel(static_cast<int>(arg(2)), static_cast<int>(arg(3)));
     else if (!std::strcmp(cmd, "grab-free")) rc = GrabFree();
     else if (!std::strcmp(cmd, "hold-grab")) rc = HoldGrab(arg(2));
+    else if (!std::strcmp(cmd, "paint-root") && argc == 3) rc = PaintRoot(std::strtoul(argv[2], nullptr, 16));
     XCloseDisplay(dpy);
     return rc;
 }
