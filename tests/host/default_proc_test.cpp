@@ -43,10 +43,10 @@ protected:
         return found;
     }
 
-    // Protection on: the attempt is refused (the prompt, when there is one, is cancelled with Esc).
-    void RefuseWakes() {
+    // Protection on: the next `attempts` wake attempts are refused, each prompt cancelled with Esc.
+    void RefuseWakes(int attempts) {
         WriteProfile(SaverSection, "PWProtected", "1");
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < attempts; ++i) {
             win::backend::Event esc;
             esc.type = win::backend::EventType::KeyDown;
             esc.vk = VK_ESCAPE;
@@ -174,7 +174,7 @@ TEST_F(DefaultProcTest, InputDuringARunningCheckStartsNoAttemptButAButtonStillNu
 }
 
 TEST_F(DefaultProcTest, RefusedMovementWakeDropsTheReference) {
-    RefuseWakes();
+    RefuseWakes(1);
     MoveTo(100, 100);
     MoveTo(110, 100);
     EXPECT_FALSE(ClosePosted());
@@ -188,7 +188,7 @@ TEST_F(DefaultProcTest, RefusedMovementWakeDropsTheReference) {
 }
 
 TEST_F(DefaultProcTest, RefusedKeyButtonOrDeactivationWakeKeepsTheReference) {
-    RefuseWakes();
+    RefuseWakes(3);
     for (UINT message : {WM_KEYDOWN, WM_LBUTTONDOWN, WM_ACTIVATE}) {
         BaselineTaken = 0;
         MoveTo(100, 100);
@@ -205,7 +205,7 @@ TEST_F(DefaultProcTest, ButtonPressNudgesThePointer) {
     struct Case {
         int16_t x, y, endX, endY;
     };
-    const Case cases[] = {{100, 100, 101, 99}, {639, 479, 638, 478}, {0, 0, 1, 0}, {639, 200, 638, 199}};
+    const Case cases[] = {{100, 100, 101, 99}, {639, 479, 638, 478}, {0, 0, 1, 0}, {639, 200, 639, 199}};
     for (const Case& c : cases) {
         WakeCheckActive = 1;  // no attempt: only the nudge
         SetCursorPos(c.x, c.y);

@@ -17,14 +17,17 @@ protected:
 // Records the owner of the first dialog that the dialog loop shows, then lets it be cancelled.
 HWND SeenDialog = 0;
 HWND SeenOwner = 0;
+HWND NotADialog = 0;  // the would-be owner, whose own painting also passes the dialog loop
 HOOKPROC NextFilter = nullptr;
 LRESULT RecordingFilter(int16_t code, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && msg && msg->hwnd && SeenDialog == 0) {
         HWND top = msg->hwnd;
-        while (GetParent(top)) top = GetParent(top);
-        SeenDialog = top;
-        SeenOwner = win::user_internal::GetOwner(top);
+        while ((static_cast<DWORD>(GetWindowLong(top, GWL_STYLE)) & WS_CHILD) && GetParent(top)) top = GetParent(top);
+        if (top != NotADialog) {
+            SeenDialog = top;
+            SeenOwner = win::user_internal::GetOwner(top);
+        }
     }
     return DefHookProc(code, wParam, lParam, &NextFilter);
 }
@@ -78,26 +81,35 @@ TEST_F(StartUpTest, SaverWindowCoversTheScreen) {
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(SaverWindow, GWL_EXSTYLE)) & WS_EX_TOPMOST, WS_EX_TOPMOST);
 }
 
-TEST_F(StartUpTest, ConfigureSwitchOwnsTheDialogByTheActiveWindow) {
-    WNDCLASS wc;
-    wc.lpfnWndProc = &DefWindowProc;
-    wc.lpszClassName = "Owner";
-    RegisterClass(&wc);
-    HWND active = CreateWindowEx(0, "Owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
-    SetActiveWindow(active);
-    ASSERT_EQ(GetActiveWindow(), active);
+// Each run is its own test: a configure run that ends on the input running out leaves the quit
+// message behind, as a finished program would.
+class ConfigureOwnerTest : public StartUpTest {
+protected:
+    void RunWithActiveWindow(const char* commandLine) {
+        WNDCLASS wc;
+        wc.lpfnWndProc = &DefWindowProc;
+        wc.lpszClassName = "Owner";
+        RegisterClass(&wc);
+        active_ = CreateWindowEx(0, "Owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+        SetActiveWindow(active_);
+        ASSERT_EQ(GetActiveWindow(), active_);
+        NotADialog = active_;
+        NextFilter = SetWindowsHook(WH_MSGFILTER, &RecordingFilter);
+        EXPECT_EQ(SaverWinMain(1, 0, commandLine, SW_SHOWNORMAL), 1);
+        UnhookWindowsHook(WH_MSGFILTER, &RecordingFilter);
+        EXPECT_NE(SeenDialog, 0);
+    }
+    HWND active_ = 0;
+};
 
-    NextFilter = SetWindowsHook(WH_MSGFILTER, &RecordingFilter);
-    EXPECT_EQ(SaverWinMain(1, 0, "/c", SW_SHOWNORMAL), 1);
-    EXPECT_NE(SeenDialog, 0);
-    EXPECT_EQ(SeenOwner, active);
+TEST_F(ConfigureOwnerTest, ConfigureSwitchOwnsTheDialogByTheActiveWindow) {
+    RunWithActiveWindow("/c");
+    EXPECT_EQ(SeenOwner, active_);
+}
 
-    SeenDialog = SeenOwner = 0;
-    SetActiveWindow(active);
-    EXPECT_EQ(SaverWinMain(1, 0, "config", SW_SHOWNORMAL), 1);
-    EXPECT_NE(SeenDialog, 0);
+TEST_F(ConfigureOwnerTest, AnyOtherCommandLineShowsTheDialogWithoutOwner) {
+    RunWithActiveWindow("config");
     EXPECT_EQ(SeenOwner, 0);
-    UnhookWindowsHook(WH_MSGFILTER, &RecordingFilter);
 }
 
 TEST_F(StartUpTest, NoProcedureInstanceForTheConfigureDialogEndsWithZero) {
