@@ -27,7 +27,7 @@ const char kNumberFormat[] = "%d";
 }
 
 void LoadSaverStrings() {
-    // The order matters only for readers of a trace; each text has its own buffer.
+    // In the string table's order, each into its own buffer of fixed capacity.
     LoadString(ModuleInstance, 1000, ProtectionKey, sizeof ProtectionKey);
     LoadString(ModuleInstance, 1001, ProfileFile, sizeof ProfileFile);
     LoadString(ModuleInstance, 1002, PasswordSection, sizeof PasswordSection);
