@@ -4,7 +4,11 @@
 //
 // Bytes of each operation: 4 a pixel; a copy reads and writes, AND and XOR also read the
 // destination, outlines only write. The memcpy copies half the total, since it reads and
-// writes each byte once.
+// writes each byte once, between two buffers of that size, which stay in the cache.
+//
+// "ratio_rows" compares with plain memcpy calls over the same rows at the same places of
+// buffers as large as the operation's surfaces: the same memory traffic without the drawing
+// layer, so it shows the layer's own cost apart from where the pixels lie.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,7 +33,11 @@ constexpr Size kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
 // one pixel larger than the screen (the saver's snapshot).
 class Bench {
 public:
-    explicit Bench(Size s) : size_(s), pixels_(static_cast<size_t>(s.w) * s.h) {
+    explicit Bench(Size s)
+        : size_(s),
+          pixels_(static_cast<size_t>(s.w) * s.h),
+          shadowScreen_(pixels_.size(), 3),
+          shadowSnapshot_(static_cast<size_t>(s.w + 1) * (s.h + 1), 4) {
         for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
         screen_ = {s.w, s.h, s.w, pixels_.data()};
         gdi_internal::AttachScreen(&screen_);
@@ -47,13 +55,16 @@ public:
     HBITMAP snapshot() const { return snapshot_; }
     int w() const { return size_.w; }
     int h() const { return size_.h; }
+    uint32_t* ShadowRow(int y) { return shadowScreen_.data() + static_cast<size_t>(y) * size_.w; }
+    uint32_t* ShadowSnapshotRow(int y) { return shadowSnapshot_.data() + static_cast<size_t>(y) * (size_.w + 1); }
 
-    // Runs `op` once per iteration and a memcpy of `bytes / 2` beside it; reports both.
-    template <class Op>
-    void Run(benchmark::State& state, size_t bytes, Op op) {
+    // Runs `op` once per iteration and a memcpy of `bytes / 2` beside it, and `rows` (the same
+    // traffic by plain memcpy calls) when given; reports the ratios.
+    template <class Op, class Rows>
+    void Run(benchmark::State& state, size_t bytes, Op op, Rows rows, bool haveRows = true) {
         const size_t half = bytes / 2;
         std::vector<uint8_t> from(half, 1), to(half, 2);
-        double opTime = 0, copyTime = 0;
+        double opTime = 0, copyTime = 0, rowsTime = 0;
         for (auto _ : state) {
             const auto t0 = Clock::now();
             op();
@@ -62,13 +73,22 @@ public:
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
             const auto t2 = Clock::now();
+            rows();
+            benchmark::ClobberMemory();
+            const auto t3 = Clock::now();
             opTime += std::chrono::duration<double>(t1 - t0).count();
             copyTime += std::chrono::duration<double>(t2 - t1).count();
+            rowsTime += std::chrono::duration<double>(t3 - t2).count();
             state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         }
         state.counters["ratio"] = copyTime > 0 ? opTime / copyTime : 0;
+        if (haveRows && rowsTime > 0) state.counters["ratio_rows"] = opTime / rowsTime;
         state.counters["memcpy_us"] = benchmark::Counter(copyTime * 1e6 / static_cast<double>(state.iterations()));
         state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    }
+    template <class Op>
+    void Run(benchmark::State& state, size_t bytes, Op op) {
+        Run(state, bytes, op, [] {}, false);
     }
 
 private:
@@ -77,6 +97,7 @@ private:
     backend::Surface screen_;
     HDC dc_ = 0, memory_ = 0;
     HBITMAP snapshot_ = 0;
+    std::vector<uint32_t> shadowScreen_, shadowSnapshot_;
 };
 
 Size SizeOf(const benchmark::State& state) { return kSizes[state.range(0)]; }
@@ -85,16 +106,20 @@ Size SizeOf(const benchmark::State& state) { return kSizes[state.range(0)]; }
 // memory context made and freed within the step.
 void BM_BandCopy(benchmark::State& state) {
     Bench b(SizeOf(state));
-    int top = 0, step = 7;
-    b.Run(state, static_cast<size_t>(b.w()) * 32 * 4 * 2, [&] {
+    int top = 0, step = 7, rowsTop = 0;
+    const size_t row = static_cast<size_t>(b.w()) * 4;
+    b.Run(state, row * 32 * 2, [&] {
         HDC memory = CreateCompatibleDC(b.dc());
         HGDIOBJ old = SelectObject(memory, b.snapshot());
         BitBlt(b.dc(), 0, static_cast<int16_t>(top), static_cast<int16_t>(b.w() + 1), 32, memory, 0,
                static_cast<int16_t>(top), SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
+        rowsTop = top;
         top += step;
         if (top + 32 >= b.h() || top <= 0) step = -step, top += 2 * step;
+    }, [&] {
+        for (int y = rowsTop; y < rowsTop + 32; ++y) std::memcpy(b.ShadowRow(y), b.ShadowSnapshotRow(y), row);
     });
 }
 
@@ -103,6 +128,8 @@ void BM_SlideDown(benchmark::State& state) {
     Bench b(SizeOf(state));
     b.Run(state, static_cast<size_t>(b.w()) * (b.h() - 4) * 4 * 2, [&] {
         BitBlt(b.dc(), 0, 4, static_cast<int16_t>(b.w()), static_cast<int16_t>(b.h() - 4), b.dc(), 0, 0, SRCCOPY);
+    }, [&] {
+        std::memmove(b.ShadowRow(4), b.ShadowRow(0), static_cast<size_t>(b.w()) * (b.h() - 4) * 4);
     });
 }
 
@@ -115,11 +142,14 @@ void BM_ScatterSquares(benchmark::State& state) {
         return static_cast<int>((next / 65536) % 32768) % m;
     };
     bool xorNext = false;
+    int sx = 0, sy = 0, dx = 0, dy = 0;
     b.Run(state, size_t{128} * 128 * 4 * 3, [&] {
-        const int sx = rnd(b.w() - 127), sy = rnd(b.h() - 127), dx = rnd(b.w() - 127), dy = rnd(b.h() - 127);
+        sx = rnd(b.w() - 127), sy = rnd(b.h() - 127), dx = rnd(b.w() - 127), dy = rnd(b.h() - 127);
         BitBlt(b.dc(), static_cast<int16_t>(dx), static_cast<int16_t>(dy), 128, 128, b.dc(), static_cast<int16_t>(sx),
                static_cast<int16_t>(sy), xorNext ? SRCINVERT : SRCAND);
         xorNext = !xorNext;
+    }, [&] {
+        for (int j = 0; j < 128; ++j) std::memcpy(b.ShadowRow(dy + j) + dx, b.ShadowRow(sy + j) + sx, 128 * 4);
     });
 }
 
@@ -130,6 +160,8 @@ void BM_StretchShrink(benchmark::State& state) {
     b.Run(state, static_cast<size_t>(dw) * dh * 4 * 2, [&] {
         StretchBlt(b.dc(), 32, 32, static_cast<int16_t>(dw), static_cast<int16_t>(dh), b.dc(), 0, 0,
                    static_cast<int16_t>(b.w()), static_cast<int16_t>(b.h()), SRCCOPY);
+    }, [&] {
+        for (int y = 0; y < dh; ++y) std::memcpy(b.ShadowRow(y + 32) + 32, b.ShadowSnapshotRow(y), static_cast<size_t>(dw) * 4);
     });
 }
 

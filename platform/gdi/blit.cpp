@@ -1,5 +1,7 @@
 #include "platform/gdi/blit.h"
 
+#include <cstring>
+
 namespace win::gdi {
 
 bool PatternFor(const Target& t, const raster::Rop& rop, uint32_t& pattern) {
@@ -18,6 +20,15 @@ void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, i
     const bool bottomUp = same && dy > 0;
     const bool rightToLeft = same && dy == 0 && dx > 0;
     backend::Surface& dst = *t.surface;
+    // Whole rows of surfaces without padding, all visible, are one block in memory: one memmove.
+    const Rect& clip = t.clip->Bounds();
+    if (rop.op == raster::Op::Copy && t.clip->IsRect() && Intersect(r, clip).Width() == r.Width() &&
+        Intersect(r, clip).Height() == r.Height() && r.l == 0 && dx == 0 && r.Width() == dst.stride &&
+        src.stride == dst.stride) {
+        std::memmove(dst.row(r.t), src.row(r.t - dy), static_cast<size_t>(r.Width()) * r.Height() * sizeof(uint32_t));
+        Touched(t, r);
+        return;
+    }
     // Rows of a large surface lie pages apart, where the hardware does not look ahead: for
     // narrow pieces ask for the rows a few steps ahead ourselves.
     constexpr int kAhead = 4, kNarrow = 512;

@@ -39,8 +39,15 @@ void Frame(const Target& t, const Rect& r, uint32_t pixel) {
     FillDevice(t, {r.l, r.t, r.r, r.t + 1}, pixel, false);
     if (r.Height() > 1) FillDevice(t, {r.l, r.b - 1, r.r, r.b}, pixel, false);
     if (r.Height() > 2) {
-        FillDevice(t, {r.l, r.t + 1, r.l + 1, r.b - 1}, pixel, false);
-        if (r.Width() > 1) FillDevice(t, {r.r - 1, r.t + 1, r.r, r.b - 1}, pixel, false);
+        // Both sides in one walk down the rows: half the row steps, and the two stores of a row
+        // go to the memory system together.
+        const int left = r.l, right = r.r - 1;
+        backend::Surface& s = *t.surface;
+        t.clip->ForEachSpan({r.l, r.t + 1, r.r, r.b - 1}, false, false, [&](int y, int x1, int x2) {
+            uint32_t* p = s.row(y);
+            if (left >= x1 && left < x2) p[left] = pixel;
+            if (right >= x1 && right < x2) p[right] = pixel;
+        });
     }
     Touched(t, r);
 }

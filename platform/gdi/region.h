@@ -21,6 +21,8 @@ public:
     void SetUnion(const Rect* rects, size_t count, const Rect& bound);
 
     bool Empty() const { return bands_.empty(); }
+    // True when the region is one rectangle (its bounds).
+    bool IsRect() const { return bands_.size() == 1 && bands_[0].count == 1; }
     const Rect& Bounds() const { return bounds_; }
     bool Contains(int x, int y) const;
 

@@ -119,6 +119,31 @@ TEST_F(BlitTest, SlideDownAsTheIntroDoesIt) {
             ASSERT_EQ(At(x, y), y < p + 4 ? before[static_cast<size_t>(y * kW + x)] : before[static_cast<size_t>((y - 4) * kW + x)]);
 }
 
+TEST_F(BlitTest, SlideUpAsTheIntroDoesIt) {
+    // BitBlt(L, T, R - L, p - T - 4, from L, T + 4): the picture above row p moves 4 rows up.
+    Pattern();
+    const std::vector<uint32_t> before = pixels_;
+    HDC dc = ScreenDC();
+    const int p = 22;
+    BitBlt(dc, 0, 0, kW, static_cast<int16_t>(p - 4), dc, 0, 4, SRCCOPY);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(At(x, y), y < p - 4 ? before[static_cast<size_t>((y + 4) * kW + x)] : before[static_cast<size_t>(y * kW + x)]);
+}
+
+TEST_F(BlitTest, FullRowsUnderAPartialClipStayInsideIt) {
+    Pattern();
+    const std::vector<uint32_t> before = pixels_;
+    HDC dc = ScreenDC({R(0, 0, 40, 10), R(0, 20, 40, 30)});
+    BitBlt(dc, 0, 4, kW, kH - 4, dc, 0, 0, SRCCOPY);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool visible = y < 10 || y >= 20;
+            ASSERT_EQ(At(x, y), visible && y >= 4 ? before[static_cast<size_t>((y - 4) * kW + x)] : before[static_cast<size_t>(y * kW + x)])
+                << x << "," << y;
+        }
+}
+
 TEST_F(BlitTest, NeverWritesOutsideTheClipRegion) {
     // An L-shaped visible region: the top strip and the left strip.
     const std::vector<RECT> clip = {R(0, 0, 40, 5), R(0, 5, 10, 30)};
