@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/module_info.h"
+
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "1.0.0"
 #endif
@@ -77,6 +79,18 @@ std::string SetPath(Options& o, std::string_view v) {
     return {};
 }
 
+std::string SetWindowId(Options& o, std::string_view v) {
+    std::optional<uint32_t> id = ParseWindowId(v);
+    if (!id) return "bad window id " + Quoted(v) + " (decimal or 0x hex, not 0)";
+    o.windowId = id;
+    return {};
+}
+
+std::string SetRoot(Options& o, std::string_view) {
+    o.root = true;
+    return {};
+}
+
 constexpr OptionSpec kOptions[] = {
     {"backend", true, SetBackend},
     {"size", true, SetSize},
@@ -86,8 +100,11 @@ constexpr OptionSpec kOptions[] = {
     {"seed", true, SetSeed},
     {"profile-dir", true, SetPath<&Options::profileDir>},
     {"script", true, SetPath<&Options::script>},
+    {"root", false, SetRoot},
+    {"window-id", true, SetWindowId},
     {"help", false, nullptr},
     {"version", false, nullptr},
+    {"module-info", false, nullptr},
 };
 
 const OptionSpec* Find(std::string_view name) {
@@ -104,11 +121,66 @@ ParseOutcome Fail(std::string message, bool withUsage = false) {
     return r;
 }
 
+// The text that an option ending the parse prints.
+std::string AnswerFor(std::string_view name) {
+    if (name == "help") return UsageText();
+    if (name == "module-info") return ModuleInfoText();
+    return "korvane-bitmap6 " KORVANE_VERSION "\n";
+}
+
+// Framework mode from --root, --window-id or the framework's variable; checked against the rest.
+// Returns an empty text or what is wrong.
+std::string ResolveFramework(Options& o, bool backendGiven, bool haveDisplay, const char* var) {
+    const bool saverLine = o.commandLine.empty() || IsSaverCommandLine(o.commandLine);
+    const bool asked = o.root || o.windowId;
+    // The variable alone counts where it can only mean the framework started us: a display, no
+    // other back end asked for, no configure switch or other text.
+    const bool fromVar = var && *var && !asked && haveDisplay && !backendGiven && saverLine;
+    if (!asked && !fromVar) return {};
+    if (asked && !saverLine)
+        return "--root and --window-id run the saver inside a window; the command line '" + o.commandLine +
+               "' does not go with them";
+    if (asked && o.backend != BackendKind::X11) {
+        if (!haveDisplay) return "--root and --window-id need a display ($DISPLAY is not set)";
+        return "--root and --window-id work only with --backend=x11";
+    }
+    if (o.windowId) {
+        o.frameworkWindow = *o.windowId;
+    } else if (var && *var) {
+        std::optional<uint32_t> id = ParseWindowId(var);
+        if (!id) return "bad $XSCREENSAVER_WINDOW " + Quoted(var) + " (an X window id)";
+        o.frameworkWindow = *id;
+    } else {
+        o.frameworkWindow = 0;  // the root window
+    }
+    o.framework = true;
+    o.backend = BackendKind::X11;
+    o.commandLine = "/s";
+    return {};
+}
+
 }  // namespace
+
+std::optional<uint32_t> ParseWindowId(std::string_view text) {
+    uint64_t value = 0;
+    bool ok = false;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        std::string_view hex = text.substr(2);
+        if (std::isxdigit(static_cast<unsigned char>(hex[0]))) {
+            auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+            ok = ec == std::errc() && end == hex.data() + hex.size();
+        }
+    } else {
+        ok = Unsigned(text, UINT32_MAX, value);
+    }
+    if (!ok || value == 0 || value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
 
 std::string UsageLine() {
     return "usage: korvane-bitmap6 [--backend=x11|headless] [--size=WxH] [--desktop=FILE.png] [--ticks=N]\n"
-           "                       [--record=DIR] [--seed=N] [--profile-dir=DIR] [--script=FILE] [/s | /c]\n";
+           "                       [--record=DIR] [--seed=N] [--profile-dir=DIR] [--script=FILE]\n"
+           "                       [--root | --window-id=ID] [--module-info] [/s | /c]\n";
 }
 
 std::string UsageText() {
@@ -125,6 +197,10 @@ std::string UsageText() {
            "  --seed=N                seed the random numbers with N instead of the time\n"
            "  --profile-dir=DIR       read and write control.ini in DIR\n"
            "  --script=FILE           headless input events, one per line (see docs/headless.md)\n"
+           "  --root                  run the saver in the window $XSCREENSAVER_WINDOW names, else on the\n"
+           "                          root window; the screen-saver framework wakes and locks\n"
+           "  --window-id=ID          run the saver in the X window ID (decimal or 0x hex)\n"
+           "  --module-info           show the module definition and exit\n"
            "  --help, --version       show this text or the version and exit\n"
            "  --                      every word after this one belongs to the command line\n";
 }
@@ -136,10 +212,11 @@ bool IsSaverCommandLine(const std::string& commandLine) {
     return s == "/s" || s == "-s" || s == "s";
 }
 
-ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay) {
+ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay, const char* frameworkWindowVar) {
     ParseOutcome r;
     Options& o = r.options;
     o.backend = haveDisplay ? BackendKind::X11 : BackendKind::Headless;
+    bool backendGiven = false;
     std::vector<std::string_view> words;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
@@ -159,19 +236,22 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
             return Fail(std::string("option --").append(name).append(" takes no value"));
         if (!spec->handler) {
             r.exitCode = 0;
-            r.out = name == "help" ? UsageText() : "korvane-bitmap6 " KORVANE_VERSION "\n";
+            r.out = AnswerFor(name);
             return r;
         }
-        if (std::string e = spec->handler(o, a.substr(eq + 1)); !e.empty()) return Fail(std::string("--").append(name).append(": ").append(e));
+        std::string_view value = eq == std::string_view::npos ? std::string_view() : a.substr(eq + 1);
+        if (std::string e = spec->handler(o, value); !e.empty()) return Fail(std::string("--").append(name).append(": ").append(e));
+        backendGiven = backendGiven || name == "backend";
     }
-    if (o.backend == BackendKind::X11 && !haveDisplay)
-        return Fail("--backend=x11: no display to open ($DISPLAY is not set)");
-    if (o.backend == BackendKind::X11 && !o.script.empty())
-        return Fail("--script works only with --backend=headless");
     for (size_t i = 0; i < words.size(); ++i) {
         if (i) o.commandLine += ' ';
         o.commandLine += words[i];
     }
+    if (std::string e = ResolveFramework(o, backendGiven, haveDisplay, frameworkWindowVar); !e.empty()) return Fail(e);
+    if (o.backend == BackendKind::X11 && !haveDisplay)
+        return Fail("--backend=x11: no display to open ($DISPLAY is not set)");
+    if (o.backend == BackendKind::X11 && !o.script.empty())
+        return Fail("--script works only with --backend=headless");
     r.run = true;
     return r;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -22,7 +23,13 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string profileDir;
     std::string script;
-    std::string commandLine;  // what remains, joined with single blanks
+    // Framework mode: saver mode inside a window another screen-saver framework owns, which also
+    // owns waking and locking. Asked for with --root, --window-id or $XSCREENSAVER_WINDOW.
+    bool root = false;                  // --root as given
+    std::optional<uint32_t> windowId;   // --window-id as given
+    bool framework = false;
+    uint32_t frameworkWindow = 0;       // the X window to draw in; 0: the root window
+    std::string commandLine;  // what remains, joined with single blanks ("/s" in framework mode)
 };
 
 // What parsing decided: run with `options`, or end at once with `exitCode` after printing `out`
@@ -36,8 +43,12 @@ struct ParseOutcome {
 };
 
 // `args` are the arguments after the program name. `haveDisplay` is whether $DISPLAY is set; it
-// decides the default back end.
-ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay);
+// decides the default back end. `frameworkWindowVar` is $XSCREENSAVER_WINDOW (nullptr when unset).
+ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay,
+                          const char* frameworkWindowVar = nullptr);
+
+// An X window id as the framework and users write it: decimal or 0x hex, 1 to 0xFFFFFFFF.
+std::optional<uint32_t> ParseWindowId(std::string_view text);
 
 // True when the command line selects saver mode ("/s", "-s" or "s" in any letter case).
 bool IsSaverCommandLine(const std::string& commandLine);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/terminate.h"
 #include "host/host.h"
+#include "platform/backend/signals.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/png_io.h"
 #include "platform/backend/x11/x11.h"
@@ -54,6 +56,9 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, bool 
         X11Options x;
         // A second saver ends at once; it must neither cover the screen nor take the grab.
         x.saverMode = IsSaverCommandLine(options.commandLine) && !anotherInstance;
+        x.framework = options.framework;
+        x.frameworkWindow = options.frameworkWindow;
+        x.iconId = resources::kIconId;
         x.desktop = options.desktop.empty() ? nullptr : &desktop;
         auto backend = OpenX11(x, error);
         if (!backend) exitCode = 1;
@@ -96,10 +101,7 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
         }
         if (options.ticks && ticks == *options.ticks) win::PostMessage(SaverWindow, win::WM_CLOSE, 0, 0);
     });
-    win::port::SetTerminateHandler([saverMode] {
-        if (saverMode && SaverWindow != 0) win::PostMessage(SaverWindow, win::WM_CLOSE, 0, 0);
-        else win::PostQuitMessage(0);
-    });
+    win::port::SetTerminateHandler([saverMode] { EndRun(saverMode, SaverWindow); });
 
     // The pointer vanishes with the desktop it covers, not at the first movement; the saver's
     // own SetCursor(0) keeps it hidden and a dialog's cursor shows it again.
@@ -120,24 +122,33 @@ void ApplySettings(const Options& options) {
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const char* display = std::getenv("DISPLAY");
-    ParseOutcome parsed = ParseOptions(args, display && *display);
+    ParseOutcome parsed = ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"));
     std::cout << parsed.out << std::flush;
     std::cerr << parsed.err << std::flush;
     if (!parsed.run) return parsed.exitCode;
     const Options& options = parsed.options;
 
     ApplySettings(options);
-    // Only a saver holds the lock: a configure dialog left open must not keep a saver from starting.
-    bool anotherInstance = IsSaverCommandLine(options.commandLine) && win::port::AnotherInstanceRunning();
+    const bool saverMode = IsSaverCommandLine(options.commandLine);
+    // Only a saver holds the lock: a configure dialog left open must not keep a saver from
+    // starting. In framework mode the framework decides how many savers run, one per window.
+    bool anotherInstance = saverMode && !options.framework && win::port::AnotherInstanceRunning();
 
+    // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
+    win::backend::signals::Install();
     std::string error;
     int exitCode = 0;
     auto backend = MakeBackend(options, anotherInstance, error, exitCode);
     if (!backend) {
+        win::backend::signals::Remove();
+        // Stopped while it was still taking the screen: the ending asked for, not a failure.
+        if (win::backend::signals::Received()) return saverMode ? 0 : 1;
         std::cerr << "korvane-bitmap6: " << error << "\n";
         return exitCode;
     }
-    return Run(options, std::move(backend), anotherInstance);
+    int code = Run(options, std::move(backend), anotherInstance);
+    win::backend::signals::Remove();
+    return code;
 }
 
 }  // namespace app

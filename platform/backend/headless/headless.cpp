@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/backend/signals.h"
 #include "platform/backend/test_picture.h"
 
 namespace win::backend {
@@ -43,6 +44,12 @@ POINT HeadlessBackend::Clipped(int x, int y) const {
 }
 
 bool HeadlessBackend::Wait(Event& ev, uint64_t deadline) {
+    // A real signal (the start-up code installs the pipe) stops a headless run as it stops any.
+    if (signals::Take()) {
+        ev = Event{};
+        ev.type = EventType::Terminate;
+        return true;
+    }
     if (next_ < queue_.size() && queue_[next_].at <= deadline) {
         now_ = std::max(now_, queue_[next_].at);
         ev = queue_[next_++].event;

@@ -110,7 +110,8 @@ void X11Backend::Translate(XEvent& xe) {
             if (window_ && e.window == window_) {
                 RECT r{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
                        static_cast<int16_t>(e.y + e.height)};
-                image_->Put(window_, gc_, r);
+                if (framework_) TargetExposed(r);
+                else image_->Put(window_, gc_, r);
             } else if (const TopLevel* t = FindTopLevel(e.window)) {
                 RECT r{static_cast<int16_t>(t->rect.left + e.x), static_cast<int16_t>(t->rect.top + e.y),
                        static_cast<int16_t>(t->rect.left + e.x + e.width),
@@ -121,7 +122,16 @@ void X11Backend::Translate(XEvent& xe) {
             return;
         }
         case ConfigureNotify:
-            Moved(xe.xconfigure.window);
+            if (framework_ && xe.xconfigure.window == window_) TargetConfigured(xe.xconfigure.width, xe.xconfigure.height);
+            else Moved(xe.xconfigure.window);
+            return;
+        case DestroyNotify:
+            // The framework took its window away: nothing is left to draw on, the run ends.
+            if (framework_ && window_ && xe.xdestroywindow.window == window_) {
+                window_ = 0;
+                ev.type = EventType::Terminate;
+                Push(ev);
+            }
             return;
         case ClientMessage:
             if (static_cast<Atom>(xe.xclient.data.l[0]) == wmDelete_) {

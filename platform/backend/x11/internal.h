@@ -1,5 +1,6 @@
 // The X11 back end's parts: the connection (x11.cpp), event translation (events.cpp), the
-// saver's cover window and grabs (cover.cpp), configure mode's top-level windows (toplevels.cpp).
+// saver's cover window and grabs (cover.cpp), configure mode's top-level windows (toplevels.cpp),
+// a framework's window (framework.cpp).
 #pragma once
 
 #include "platform/backend/x11/x11.h"
@@ -29,6 +30,7 @@ public:
     void Ungrab() override;
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override;
     void TopLevelGone(HWND hwnd) override;
+    int Dpi() override { return dpi_; }
 
 private:
     // A top-level window of configure mode, shown as an X window of its own at the same place;
@@ -41,6 +43,7 @@ private:
     TopLevel* FindTopLevel(Window xwindow, HWND* hwnd = nullptr);
     Window CreateTopLevel(const TopLevelInfo& info);
     void SetTitle(Window xwindow, const std::string& title);
+    void SetIcon(Window xwindow);
     // Where a window-relative position lies on the screen.
     POINT ToScreen(Window xwindow, int x, int y, int rootX, int rootY);
     void Moved(Window xwindow);
@@ -53,6 +56,16 @@ private:
     bool GrabPointer();
     bool RetryFor(int attempts, int intervalMs, bool (X11Backend::*attempt)());
     void WaitForMap();
+    void PlacePicture(const Picture& picture);
+
+    // framework.cpp: drawing in a framework's window (window_, not ours), which may be resized
+    // or destroyed under us.
+    void Embed(const Picture* desktop);
+    bool CaptureScreenshot();
+    void TargetConfigured(int width, int height);
+    void TargetExposed(const RECT& rect);
+    RECT WithinTarget(const RECT& rect) const;
+    void LeaveFrameworkWindow();
 
     // Blocks on the connection (and the signal pipe) until something arrives or `timeoutMs`
     // passes (-1: no limit). Returns true when the signal pipe fired.
@@ -65,7 +78,9 @@ private:
 
     Display* display_ = nullptr;
     Window root_ = 0;
-    Window window_ = 0;  // the cover window in saver mode
+    Window window_ = 0;  // the cover window in saver mode, the framework's window in framework mode
+    bool framework_ = false;
+    int targetWidth_ = 0, targetHeight_ = 0;  // the framework window's current size
     GC gc_ = nullptr;
     Cursor invisible_ = 0;
     bool pointerHidden_ = false;
@@ -79,6 +94,8 @@ private:
     std::unique_ptr<ScreenImage> image_;
     std::deque<Event> ready_;
     uint64_t startMs_ = 0;
+    uint16_t iconId_ = 0;
+    int dpi_ = 96;
 };
 
 }  // namespace win::backend::x11

@@ -106,27 +106,45 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
 }
 
 bool ScreenImage::Capture(Drawable source) {
-    bool ok = false;
-    if (shared_) {
-        ok = XShmGetImage(display_, source, image_, 0, 0, AllPlanes);
-    } else if (XImage* got = XGetImage(display_, source, 0, 0, static_cast<unsigned>(surface_.width),
-                                       static_cast<unsigned>(surface_.height), AllPlanes, ZPixmap)) {
-        bool sameLayout = got->bits_per_pixel == 32 && got->byte_order == image_->byte_order;
-        for (int y = 0; y < surface_.height; ++y) {
-            if (sameLayout) {
-                std::memcpy(surface_.row(y), got->data + static_cast<ptrdiff_t>(y) * got->bytes_per_line,
-                            static_cast<size_t>(surface_.width) * 4);
-                continue;
-            }
-            for (int x = 0; x < surface_.width; ++x) surface_.row(y)[x] = static_cast<uint32_t>(XGetPixel(got, x, y));
+    if (!shared_) return CaptureArea(source, 0, 0, surface_.width, surface_.height);
+    if (!XShmGetImage(display_, source, image_, 0, 0, AllPlanes)) return false;
+    ClearPadBytes(0, 0, surface_.width, surface_.height);
+    return true;
+}
+
+bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight) {
+    // The part of the source that the image covers when the image's corner lies at (x, y).
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + surface_.width, sourceWidth), bottom = std::min(y + surface_.height, sourceHeight);
+    if (left >= right || top >= bottom) return false;
+    XImage* got = XGetImage(display_, source, left, top, static_cast<unsigned>(right - left),
+                            static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (!got) return false;
+    Clear();
+    const int dx = left - x, dy = top - y;
+    const bool sameLayout = got->bits_per_pixel == 32 && got->byte_order == image_->byte_order;
+    for (int row = 0; row < got->height; ++row) {
+        uint32_t* out = surface_.row(dy + row) + dx;
+        if (sameLayout) {
+            std::memcpy(out, got->data + static_cast<ptrdiff_t>(row) * got->bytes_per_line,
+                        static_cast<size_t>(got->width) * 4);
+            continue;
         }
-        XDestroyImage(got);
-        ok = true;
+        for (int col = 0; col < got->width; ++col) out[col] = static_cast<uint32_t>(XGetPixel(got, col, row));
     }
-    // The pad byte of a 24-bit visual is undefined; the platform expects 0x00RRGGBB.
-    for (int y = 0; ok && y < surface_.height; ++y)
-        for (uint32_t* p = surface_.row(y); p < surface_.row(y) + surface_.width; ++p) *p &= 0xFFFFFF;
-    return ok;
+    XDestroyImage(got);
+    ClearPadBytes(dx, dy, right - left, bottom - top);
+    return true;
+}
+
+void ScreenImage::Clear() {
+    for (int y = 0; y < surface_.height; ++y) std::fill_n(surface_.row(y), surface_.width, 0u);
+}
+
+// The pad byte of a 24-bit visual is undefined; the platform expects 0x00RRGGBB.
+void ScreenImage::ClearPadBytes(int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row)
+        for (uint32_t* p = surface_.row(row) + x; p < surface_.row(row) + x + width; ++p) *p &= 0xFFFFFF;
 }
 
 void ScreenImage::Put(Drawable target, GC gc, const RECT& rect, int offsetX, int offsetY) {

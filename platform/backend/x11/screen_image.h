@@ -24,8 +24,13 @@ public:
     // Makes a width x height image for the visual. Fails with a one-line error for visuals other
     // than 24-bit TrueColor in 32-bit pixels of this machine's byte order.
     bool Create(Display* display, Visual* visual, int depth, int width, int height, std::string& error);
-    // Reads the drawable's picture at (0, 0) into the image.
+    // Reads the drawable's picture at (0, 0) into the image; the drawable is at least as large.
     bool Capture(Drawable source);
+    // Reads the image-sized area at (x, y) of a source of the given size into the image; where
+    // the area lies outside the source the image is black. False when nothing could be read.
+    bool CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight);
+    // All black.
+    void Clear();
     // Sends the rectangle (clipped to the image) to the same place in `target`.
     void Put(Drawable target, GC gc, const RECT& rect, int offsetX = 0, int offsetY = 0);
 
@@ -34,6 +39,7 @@ public:
 
 private:
     bool CreateShared(Visual* visual, int depth, int width, int height);
+    void ClearPadBytes(int x, int y, int width, int height);
 
     Display* display_ = nullptr;
     XImage* image_ = nullptr;

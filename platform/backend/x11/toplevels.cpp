@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/backend/icon_argb.h"
 #include "platform/backend/x11/keymap.h"
 
 namespace win::backend::x11 {
@@ -41,6 +42,18 @@ void X11Backend::SetTitle(Window xwindow, const std::string& title) {
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
+// The module's icon for the desktop's task list and switcher: width, height, then ARGB pixels,
+// each in a long as format-32 properties are passed.
+void X11Backend::SetIcon(Window xwindow) {
+    const port::IconTemplate* icon = iconId_ ? port::FindIcon(iconId_) : nullptr;
+    if (!icon) return;
+    const std::vector<uint32_t> argb = IconArgb(*icon);
+    std::vector<unsigned long> data{kIconSide, kIconSide};
+    data.insert(data.end(), argb.begin(), argb.end());
+    XChangeProperty(display_, xwindow, XInternAtom(display_, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
 Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
     XSetWindowAttributes attrs{};
     attrs.background_pixmap = None;  // our pixels are sent right after mapping
@@ -50,6 +63,7 @@ Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attrs);
     if (pointerHidden_) XDefineCursor(display_, w, invisible_);
     SetTitle(w, info.title);
+    SetIcon(w);
 
     // Where the platform put it, at its size: the window manager is asked to keep both.
     XSizeHints* size = XAllocSizeHints();
@@ -91,7 +105,7 @@ Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
 }
 
 void X11Backend::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
-    if (window_) return;  // saver mode: everything is on the cover window
+    if (window_ || framework_) return;  // saver mode: everything is on the one window
     auto it = topLevels_.find(hwnd);
     if (it == topLevels_.end()) {
         TopLevel t;

@@ -2,11 +2,11 @@
 // the tidy-up that leaves the display as it was found.
 #include "platform/backend/x11/internal.h"
 
+#include "platform/backend/signals.h"
+#include "platform/backend/x11/xresources.h"
+
 #include <X11/XKBlib.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,32 +19,6 @@ namespace win::backend {
 namespace x11 {
 
 namespace {
-
-// A signal (Ctrl+C, a session ending) becomes a Terminate event through this pipe.
-int g_signalPipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void OnSignal(int) {
-    char byte = 1;
-    ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-    (void)ignored;
-}
-
-void InstallSignalPipe() {
-    if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : kSignals) sigaction(s, &sa, nullptr);
-}
-
-void RemoveSignalPipe() {
-    if (g_signalPipe[0] < 0) return;
-    for (int s : kSignals) signal(s, SIG_DFL);
-    close(g_signalPipe[0]);
-    close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
-}
 
 // A request that fails (a window gone a moment before we named it) is no reason to stop; Xlib's
 // default would end the program.
@@ -68,14 +42,14 @@ uint64_t MonotonicMs() {
 X11Backend::~X11Backend() {
     if (!display_) return;
     Ungrab();
-    if (window_) XDestroyWindow(display_, window_);
+    if (framework_) LeaveFrameworkWindow();
+    else if (window_) XDestroyWindow(display_, window_);
     for (auto& [hwnd, t] : topLevels_) XDestroyWindow(display_, t.xwindow);
     image_.reset();  // detaches the shared memory while the connection is still open
     if (invisible_) XFreeCursor(display_, invisible_);
     if (gc_) XFreeGC(display_, gc_);
     XSync(display_, False);
     XCloseDisplay(display_);
-    RemoveSignalPipe();
 }
 
 bool X11Backend::Open(const X11Options& options, std::string& error) {
@@ -89,13 +63,32 @@ bool X11Backend::Open(const X11Options& options, std::string& error) {
     XSetErrorHandler(IgnoreRequestError);
     wmDelete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     startMs_ = MonotonicMs();
+    iconId_ = options.iconId;
+    dpi_ = DpiFromResources(XResourceManagerString(display_));
     int screen = DefaultScreen(display_);
     root_ = RootWindow(display_, screen);
+
+    // The screen is the root window, or in framework mode the window the framework gave us.
+    Visual* visual = DefaultVisual(display_, screen);
+    int depth = DefaultDepth(display_, screen);
+    int width = DisplayWidth(display_, screen), height = DisplayHeight(display_, screen);
+    Drawable gcTarget = root_;
+    if (options.framework) {
+        framework_ = true;
+        Window target = options.frameworkWindow ? static_cast<Window>(options.frameworkWindow) : root_;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, target, &a)) {
+            char id[24];
+            std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(target));
+            error = std::string("there is no X window ") + id + " to draw in";
+            return false;
+        }
+        visual = a.visual, depth = a.depth, width = a.width, height = a.height;
+        window_ = gcTarget = target;
+    }
     image_ = std::make_unique<ScreenImage>();
-    if (!image_->Create(display_, DefaultVisual(display_, screen), DefaultDepth(display_, screen),
-                        DisplayWidth(display_, screen), DisplayHeight(display_, screen), error))
-        return false;
-    gc_ = XCreateGC(display_, root_, 0, nullptr);
+    if (!image_->Create(display_, visual, depth, width, height, error)) return false;
+    gc_ = XCreateGC(display_, gcTarget, 0, nullptr);
     // An invisible cursor: a 1 x 1 pixmap with nothing in its mask.
     char nothing = 0;
     Pixmap blank = XCreateBitmapFromData(display_, root_, &nothing, 1, 1);
@@ -108,23 +101,29 @@ bool X11Backend::Open(const X11Options& options, std::string& error) {
     Window rootReturn, child;
     int rx = 0, ry = 0, wx, wy;
     unsigned mask;
-    if (XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) pointer_ = Clipped(rx, ry);
-    InstallSignalPipe();
+    if (!framework_ && XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask))
+        pointer_ = Clipped(rx, ry);
 
+    if (framework_) {
+        Embed(options.desktop);
+        return true;
+    }
     if (options.saverMode) {
         // The desktop is read before anything of ours is on the screen.
         image_->Capture(root_);
-        if (options.desktop) {
-            Surface& s = image_->surface();
-            for (int y = 0; y < s.height; ++y)
-                for (int x = 0; x < s.width; ++x)
-                    s.row(y)[x] = (y < options.desktop->height && x < options.desktop->width)
-                                      ? options.desktop->pixels[static_cast<size_t>(y) * options.desktop->width + x]
-                                      : 0;
-        }
+        if (options.desktop) PlacePicture(*options.desktop);
         if (!Cover(error)) return false;
     }
     return true;
+}
+
+void X11Backend::PlacePicture(const Picture& picture) {
+    Surface& s = image_->surface();
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            s.row(y)[x] = (y < picture.height && x < picture.width)
+                              ? picture.pixels[static_cast<size_t>(y) * picture.width + x]
+                              : 0;
 }
 
 POINT X11Backend::Clipped(int x, int y) const {
@@ -136,7 +135,7 @@ POINT X11Backend::Clipped(int x, int y) const {
 void X11Backend::Present(const RECT* rects, size_t count) {
     if (!window_ && topLevels_.empty()) return;
     for (size_t i = 0; i < count; ++i) {
-        if (window_) image_->Put(window_, gc_, rects[i]);
+        if (window_) image_->Put(window_, gc_, framework_ ? WithinTarget(rects[i]) : rects[i]);
         for (auto& [hwnd, t] : topLevels_) {
             RECT r{std::max(rects[i].left, t.rect.left), std::max(rects[i].top, t.rect.top),
                    std::min(rects[i].right, t.rect.right), std::min(rects[i].bottom, t.rect.bottom)};
@@ -152,15 +151,10 @@ void X11Backend::Present(const RECT* rects, size_t count) {
 uint64_t X11Backend::Now() { return MonotonicMs() - startMs_; }
 
 bool X11Backend::Block(int timeoutMs) {
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-    int n = poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
-    if (n > 0 && g_signalPipe[0] >= 0 && (fds[1].revents & POLLIN)) {
-        char buffer[16];
-        while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        return true;
-    }
-    return false;
+    const int signalFd = signals::Fd();
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    int n = poll(fds, signalFd >= 0 ? 2 : 1, timeoutMs);
+    return n > 0 && signalFd >= 0 && (fds[1].revents & POLLIN) && signals::Take();
 }
 
 bool X11Backend::Wait(Event& ev, uint64_t deadline) {
@@ -169,6 +163,12 @@ bool X11Backend::Wait(Event& ev, uint64_t deadline) {
         if (!ready_.empty()) {
             ev = ready_.front();
             ready_.pop_front();
+            return true;
+        }
+        // Looked at before the deadline: a saver whose ticks run late never blocks, yet must stop.
+        if (signals::Take()) {
+            ev = Event{};
+            ev.type = EventType::Terminate;
             return true;
         }
         uint64_t now = Now();
@@ -185,12 +185,13 @@ bool X11Backend::Wait(Event& ev, uint64_t deadline) {
 
 void X11Backend::WarpPointer(POINT p) {
     pointer_ = Clipped(p.x, p.y);
+    if (framework_) return;  // the pointer is the framework's
     XWarpPointer(display_, None, root_, 0, 0, 0, 0, pointer_.x, pointer_.y);
     XFlush(display_);
 }
 
 void X11Backend::ShowPointer(bool show) {
-    if (pointerHidden_ == !show) return;
+    if (framework_ || pointerHidden_ == !show) return;  // the framework's window keeps its cursor
     pointerHidden_ = !show;
     Cursor cursor = show ? None : invisible_;
     auto apply = [&](Window w) {

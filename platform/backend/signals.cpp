@@ -1,0 +1,54 @@
+#include "platform/backend/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace win::backend::signals {
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_received = 0;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnSignal(int) {
+    g_received = 1;
+    char byte = 1;
+    ssize_t ignored = write(g_pipe[1], &byte, 1);  // a full pipe already says enough
+    (void)ignored;
+}
+
+}  // namespace
+
+void Install() {
+    if (g_pipe[0] >= 0 || pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    g_received = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : kSignals) sigaction(s, &sa, nullptr);
+}
+
+void Remove() {
+    if (g_pipe[0] < 0) return;
+    for (int s : kSignals) signal(s, SIG_DFL);
+    close(g_pipe[0]);
+    close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+int Fd() { return g_pipe[0]; }
+
+bool Take() {
+    if (g_pipe[0] < 0) return false;
+    bool any = false;
+    char buffer[16];
+    while (read(g_pipe[0], buffer, sizeof buffer) > 0) any = true;
+    return any;
+}
+
+bool Received() { return g_received != 0; }
+
+}  // namespace win::backend::signals
