@@ -1,0 +1,50 @@
+// The signal pipe: a signal becomes one readable wake-up that is taken once, and the headless
+// back end's next wait reports it as the end of the run.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "platform/backend/headless/headless.h"
+#include "platform/backend/signals.h"
+
+namespace win::backend {
+namespace {
+
+TEST(Signals, EachOfTheThreeIsTakenOnce) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        signals::Install();
+        ASSERT_GE(signals::Fd(), 0);
+        EXPECT_FALSE(signals::Take());
+        EXPECT_FALSE(signals::Received());
+        raise(sig);
+        raise(sig);
+        EXPECT_TRUE(signals::Received());
+        EXPECT_TRUE(signals::Take()) << "the process lives on: the handler caught it";
+        EXPECT_FALSE(signals::Take()) << "both wake-ups were drained";
+        signals::Remove();
+        EXPECT_EQ(signals::Fd(), -1);
+    }
+}
+
+TEST(Signals, WithoutThePipeNothingIsTaken) {
+    EXPECT_EQ(signals::Fd(), -1);
+    EXPECT_FALSE(signals::Take());
+}
+
+TEST(Signals, TheHeadlessWaitReportsTheEnd) {
+    signals::Install();
+    HeadlessBackend backend(8, 8);
+    Event key;
+    key.type = EventType::KeyDown;
+    backend.Add(key, 10);
+    raise(SIGTERM);
+    Event ev;
+    ASSERT_TRUE(backend.Wait(ev, 1000));
+    EXPECT_EQ(ev.type, EventType::Terminate) << "before the scripted key";
+    ASSERT_TRUE(backend.Wait(ev, 1000));
+    EXPECT_EQ(ev.type, EventType::KeyDown) << "then the script goes on";
+    signals::Remove();
+}
+
+}  // namespace
+}  // namespace win::backend
