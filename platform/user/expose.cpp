@@ -28,6 +28,7 @@ RectSet Shifted(RectSet r, POINT d) {
 
 ScreenChange::ScreenChange(HWND moved, POINT delta, bool copyBits)
     : outer_(g_depth++ == 0), moved_(moved), delta_(delta), copyBits_(copyBits) {
+    ScreenArrangementChanged();
     if (!outer_) {
         // A move inside another change: the outer one compares before with after in place, so
         // the moved window repaints whole rather than show pixels that did not travel with it.
@@ -44,6 +45,7 @@ ScreenChange::ScreenChange(HWND moved, POINT delta, bool copyBits)
 
 ScreenChange::~ScreenChange() {
     --g_depth;
+    ScreenArrangementChanged();
     if (!outer_) return;
     std::unordered_map<HWND, RectSet> after;
     for (HWND h : AllWindowsPreorder()) {
@@ -99,6 +101,7 @@ ScreenChange::~ScreenChange() {
     RectSet uncovered = DesktopArea();
     uncovered.Subtract(desktopBefore_);
     RestoreDesktop(uncovered);
+    PointerSceneChanged();
 }
 
 }  // namespace win::wm

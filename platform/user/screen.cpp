@@ -2,7 +2,7 @@
 // desktop picture kept from the start, pixels carried along when a window moves.
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <utility>
 
 #include "platform/gdi/internal.h"
 #include "platform/user/wm.h"
@@ -20,7 +20,9 @@ struct ScreenState {
     std::vector<uint32_t> desktop;
     int width = 0;
     int height = 0;
-    std::map<HDC, HWND> contexts;  // from GetDC and GetWindowDC, until ReleaseDC
+    // From GetDC and GetWindowDC until ReleaseDC. A flat table: a tick gets and releases a context
+    // or two, and must not allocate once the table has its size.
+    std::vector<std::pair<HDC, HWND>> contexts;
 };
 
 ScreenState& S() {
@@ -28,7 +30,12 @@ ScreenState& S() {
     return s;
 }
 
+uint64_t g_generation = 1;
+
 }  // namespace
+
+uint64_t ScreenGeneration() { return g_generation; }
+void ScreenArrangementChanged() { ++g_generation; }
 
 void CopyDesktop() {
     ScreenState& s = S();
@@ -96,22 +103,35 @@ void MoveScreenPixels(const RectSet& dest, POINT delta) {
 
 void ReleaseWindowDCs(HWND hwnd) {
     auto& contexts = S().contexts;
-    for (auto it = contexts.begin(); it != contexts.end();) {
-        if (it->second == hwnd) {
-            gdi_internal::DeleteScreenDC(it->first);
-            it = contexts.erase(it);
+    for (size_t i = 0; i < contexts.size();) {
+        if (contexts[i].second == hwnd) {
+            gdi_internal::DeleteScreenDC(contexts[i].first);
+            contexts[i] = contexts.back();
+            contexts.pop_back();
         } else {
-            ++it;
+            ++i;
         }
     }
 }
 
-void ResetPaint() { S() = ScreenState{}; }
+void ResetPaint() {
+    S() = ScreenState{};
+    ++g_generation;
+}
 
 HDC TrackedScreenDC(HWND hwnd, POINT origin, const std::vector<RECT>& clip) {
     const HDC hdc = gdi_internal::CreateScreenDC(origin, clip);
-    if (hdc) S().contexts[hdc] = hwnd;
+    if (hdc) S().contexts.emplace_back(hdc, hwnd);
     return hdc;
+}
+
+// The window's visible client region, recomputed only when the arrangement has changed.
+const RectSet& CachedClientClip(Window* w) {
+    if (w->clientClipGeneration != g_generation) {
+        w->clientClip = VisibleClientArea(w);
+        w->clientClipGeneration = g_generation;
+    }
+    return w->clientClip;
 }
 
 }  // namespace wm
@@ -120,9 +140,9 @@ HDC GetDC(HWND hwnd) {
     if (!hwnd || hwnd == wm::DesktopHandle()) {
         return wm::TrackedScreenDC(hwnd, POINT{}, {wm::ScreenRect()});
     }
-    const Window* w = Find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return 0;
-    return wm::TrackedScreenDC(hwnd, wm::ClientOrigin(w), wm::VisibleClientArea(w).Rects());
+    return wm::TrackedScreenDC(hwnd, wm::ClientOrigin(w), wm::CachedClientClip(w).Rects());
 }
 
 HDC GetWindowDC(HWND hwnd) {
@@ -135,9 +155,10 @@ HDC GetWindowDC(HWND hwnd) {
 
 int16_t ReleaseDC(HWND, HDC hdc) {
     auto& contexts = wm::S().contexts;
-    auto it = contexts.find(hdc);
+    auto it = std::find_if(contexts.begin(), contexts.end(), [hdc](const auto& c) { return c.first == hdc; });
     if (it == contexts.end()) return 0;
-    contexts.erase(it);
+    *it = contexts.back();
+    contexts.pop_back();
     gdi_internal::DeleteScreenDC(hdc);
     return 1;
 }

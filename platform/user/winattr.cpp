@@ -63,8 +63,10 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
     if (index == GWL_STYLE) {
         // Visibility changes only through ShowWindow, which keeps the screen right.
         w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
+        wm::ScreenArrangementChanged();
     } else if (index == GWL_EXSTYLE) {
         w->exStyle = static_cast<DWORD>(value);
+        wm::ScreenArrangementChanged();
     } else if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG) <= w->extra.size()) {
         std::memcpy(w->extra.data() + index, &value, sizeof(LONG));
     } else {

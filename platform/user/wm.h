@@ -46,7 +46,16 @@ struct Window {
     bool frameActive = false;
     bool destroying = false;
     bool shownToBackend = false;
+
+    // What GetDC clips to, kept until the screen's arrangement changes (see ScreenGeneration).
+    RectSet clientClip;
+    uint64_t clientClipGeneration = 0;
 };
+
+// Counts changes to the arrangement of windows on screen (shown, hidden, moved, restacked,
+// restyled), so that a window's visible region is recomputed only after one. Starts at 1.
+uint64_t ScreenGeneration();
+void ScreenArrangementChanged();
 
 // ---- The window tree (window.cpp) -----------------------------------------------------------
 Window* Find(HWND hwnd);
@@ -133,6 +142,15 @@ MSG StampMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostInput(const MSG& msg);
 void RemoveMessagesFor(HWND hwnd);
 void TranslateEvent(const backend::Event& ev);
+// The characters of a key press belong to the window that got the press: TranslateMessage posts
+// them there. A press removed from the queue and not translated gives them to the focus.
+void InputTaken(const MSG& msg);
+bool TranslateKey(const MSG& keyDown);
+void SettleUntranslatedKey();
+// After windows were shown, hidden, moved or restacked, the window that is now under the pointer
+// gets WM_SETCURSOR (once per turn of the message loop, and only when it is another window).
+void PointerSceneChanged();
+void SetCursorIfSceneChanged();
 POINT PointerPos();
 // A left press on a caption: the window follows the pointer until the button is released.
 void BeginCaptionDrag(HWND hwnd);
