@@ -110,3 +110,38 @@ e2e_still_running() {
 e2e_wait_covered() {
     "$PROBE" cover "$(awk "BEGIN { print int($1 * 1000) }")" >/dev/null || e2e_fail "the screen was not covered within $1 s"
 }
+
+# e2e_frame_points DIR N...: makes the recorded frames N... of a run with --record=DIR named
+# pipes, so that the program waits at that frame until e2e_wait_frame takes it.
+e2e_frame_points() {
+    local dir=$1 n
+    shift
+    mkdir -p "$dir"
+    for n in "$@"; do mkfifo "$dir/$(printf 'frame-%05d.png' "$n")"; done
+}
+
+# e2e_wait_frame DIR N SECONDS: waits until the program has written frame N (made a pipe by
+# e2e_frame_points) and keeps it as DIR/got-N.png: the program is then past its N-th tick.
+e2e_wait_frame() {
+    local pipe=$1/$(printf 'frame-%05d.png' "$2")
+    timeout "$3" cat "$pipe" >"$1/got-$2.png" || e2e_fail "frame $2 did not come within $3 s"
+}
+
+# e2e_profile KEY=VALUE...: writes the saver's settings (Speed, PWProtected in the saver's section;
+# introType in the collection's) into the profile the program is started with.
+e2e_profile() {
+    local kv own=() shared=()
+    for kv in "$@"; do
+        case $kv in
+            introType=*) shared+=("$kv") ;;
+            *) own+=("$kv") ;;
+        esac
+    done
+    mkdir -p "$E2E_TMP/profile"
+    {
+        echo "[Screen Saver.Korvane Dur6]"
+        printf '%s\n' "${own[@]}"
+        echo "[Screen Saver.Korvane]"
+        printf '%s\n' "${shared[@]}"
+    } >"$E2E_TMP/profile/control.ini"
+}

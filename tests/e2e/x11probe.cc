@@ -12,6 +12,19 @@
 //   x11probe solid-png FILE W H RGB   write a W x H picture of one colour (hex RRGGBB); needs no display
 //   x11probe png-pixel FILE X Y       print a PNG file's pixel as RRGGBB; needs no display
 //   x11probe paint-root RGB           give the root window a background of one colour (hex RRGGBB)
+//   x11probe make-window X Y W H RGB  create and map a plain window with a W/2 x H/2 square of the
+//                                     inverse colour drawn in its middle (kept after the probe
+//                                     ends, as a framework's window is); print its id
+//   x11probe screenshot WIN W H L R   give WIN (an id or "root") a _SCREENSAVER_SCREENSHOT pixmap of
+//                                     W x H, its left half colour L, its right half R
+//   x11probe window-pixel WIN X Y     print the window's pixel as RRGGBB
+//   x11probe geometry WIN             print the window's X Y W H (root coordinates)
+//   x11probe resize WIN W H           resize the window
+//   x11probe destroy WIN              destroy the window
+//   x11probe input-mask WIN           print the input events any client selects on the window (hex)
+//   x11probe icon WIN X Y             print _NET_WM_ICON's size and its pixel at X Y as WxH AARRGGBB
+//   x11probe set-resources TEXT       make TEXT the server's resource database (RESOURCE_MANAGER)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -170,6 +183,104 @@ int PaintRoot(unsigned long rgb) {
     return 0;
 }
 
+Window Named(const char* text) {
+    if (!std::strcmp(text, "root")) return root;
+    return static_cast<Window>(std::strtoul(text, nullptr, 0));
+}
+
+int MakeWindow(int x, int y, int w, int h, unsigned long rgb) {
+    // Kept when we disconnect, as the window of a framework that runs on is.
+    XSetCloseDownMode(dpy, RetainPermanent);
+    Window win = XCreateSimpleWindow(dpy, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0, rgb);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(dpy, win, CWOverrideRedirect, &attrs);
+    XSelectInput(dpy, win, ExposureMask);
+    XMapWindow(dpy, win);
+    XEvent ev;
+    do XWindowEvent(dpy, win, ExposureMask, &ev);
+    while (ev.xexpose.count != 0);
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    XSetForeground(dpy, gc, ~rgb & 0xFFFFFF);
+    XFillRectangle(dpy, win, gc, w / 4, h / 4, static_cast<unsigned>(w / 2), static_cast<unsigned>(h / 2));
+    XFreeGC(dpy, gc);
+    XSelectInput(dpy, win, 0);
+    XSync(dpy, False);
+    std::printf("0x%lx\n", win);
+    return 0;
+}
+
+int Screenshot(Window holder, int w, int h, unsigned long left, unsigned long right) {
+    XSetCloseDownMode(dpy, RetainPermanent);
+    Pixmap pixmap = XCreatePixmap(dpy, root, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                  static_cast<unsigned>(DefaultDepth(dpy, DefaultScreen(dpy))));
+    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+    XSetForeground(dpy, gc, left);
+    XFillRectangle(dpy, pixmap, gc, 0, 0, static_cast<unsigned>(w / 2), static_cast<unsigned>(h));
+    XSetForeground(dpy, gc, right);
+    XFillRectangle(dpy, pixmap, gc, w / 2, 0, static_cast<unsigned>(w - w / 2), static_cast<unsigned>(h));
+    XFreeGC(dpy, gc);
+    XChangeProperty(dpy, holder, XInternAtom(dpy, "_SCREENSAVER_SCREENSHOT", False), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pixmap), 1);
+    XSync(dpy, False);
+    return 0;
+}
+
+int WindowPixel(Window win, int x, int y) {
+    XImage* image = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 2;
+    std::printf("%06lx\n", XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return 0;
+}
+
+int Geometry(Window win) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, win, &a)) return 2;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy, win, root, 0, 0, &x, &y, &child);
+    std::printf("%d %d %d %d\n", x, y, a.width, a.height);
+    return 0;
+}
+
+int InputMask(Window win) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, win, &a)) return 2;
+    const long input = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       ButtonMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | KeymapStateMask;
+    std::printf("%lx\n", a.all_event_masks & input);
+    return 0;
+}
+
+int Icon(Window win, int x, int y) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 16, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success || !data || format != 32 || count < 2) {
+        if (data) XFree(data);
+        return 1;
+    }
+    const unsigned long* v = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
+    const unsigned long w = v[0], h = v[1];
+    int rc = 1;
+    if (count == 2 + w * h && x >= 0 && y >= 0 && static_cast<unsigned long>(x) < w && static_cast<unsigned long>(y) < h) {
+        std::printf("%lux%lu %08lx\n", w, h, v[2 + static_cast<unsigned long>(y) * w + x] & 0xFFFFFFFF);
+        rc = 0;
+    }
+    XFree(data);
+    return rc;
+}
+
+int SetResources(const char* text) {
+    XChangeProperty(dpy, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
+    XSync(dpy, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +307,27 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(cmd, "grab-free")) rc = GrabFree();
     else if (!std::strcmp(cmd, "hold-grab")) rc = HoldGrab(arg(2));
     else if (!std::strcmp(cmd, "paint-root") && argc == 3) rc = PaintRoot(std::strtoul(argv[2], nullptr, 16));
+    else if (!std::strcmp(cmd, "make-window") && argc == 7)
+        rc = MakeWindow(static_cast<int>(arg(2)), static_cast<int>(arg(3)), static_cast<int>(arg(4)),
+                        static_cast<int>(arg(5)), std::strtoul(argv[6], nullptr, 16));
+    else if (!std::strcmp(cmd, "screenshot") && argc == 7)
+        rc = Screenshot(Named(argv[2]), static_cast<int>(arg(3)), static_cast<int>(arg(4)),
+                        std::strtoul(argv[5], nullptr, 16), std::strtoul(argv[6], nullptr, 16));
+    else if (!std::strcmp(cmd, "window-pixel") && argc == 5)
+        rc = WindowPixel(Named(argv[2]), static_cast<int>(arg(3)), static_cast<int>(arg(4)));
+    else if (!std::strcmp(cmd, "geometry") && argc == 3) rc = Geometry(Named(argv[2]));
+    else if (!std::strcmp(cmd, "resize") && argc == 5) {
+        XResizeWindow(dpy, Named(argv[2]), static_cast<unsigned>(arg(3)), static_cast<unsigned>(arg(4)));
+        XSync(dpy, False);
+        rc = 0;
+    } else if (!std::strcmp(cmd, "destroy") && argc == 3) {
+        XDestroyWindow(dpy, Named(argv[2]));
+        XSync(dpy, False);
+        rc = 0;
+    } else if (!std::strcmp(cmd, "input-mask") && argc == 3) rc = InputMask(Named(argv[2]));
+    else if (!std::strcmp(cmd, "icon") && argc == 5)
+        rc = Icon(Named(argv[2]), static_cast<int>(arg(3)), static_cast<int>(arg(4)));
+    else if (!std::strcmp(cmd, "set-resources") && argc == 3) rc = SetResources(argv[2]);
     XCloseDisplay(dpy);
     return rc;
 }
