@@ -103,10 +103,6 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
     });
     win::port::SetTerminateHandler([saverMode] { EndRun(saverMode, SaverWindow); });
 
-    // The pointer vanishes with the desktop it covers, not at the first movement; the saver's
-    // own SetCursor(0) keeps it hidden and a dialog's cursor shows it again.
-    if (saverMode && !anotherInstance) win::SetCursor(0);
-
     int code = SaverWinMain(1, anotherInstance ? 1 : 0, options.commandLine.c_str(), win::SW_SHOWNORMAL);
     win::port::SetAfterDispatch(nullptr);
     win::port::SetTerminateHandler(nullptr);

@@ -2,6 +2,7 @@
 // the pointer (or the capture), activation, close requests, moves, the end of the run.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/port.h"
 #include "platform/user/internal.h"
@@ -17,11 +18,25 @@ constexpr WPARAM kVkMButton = 0x04;
 constexpr BYTE kDown = 0x80;
 constexpr BYTE kToggled = 0x01;
 
+// The last key press queued, and the characters it typed. A character is posted to the window
+// that got its key press when TranslateMessage meets that WM_KEYDOWN, not to whatever has the
+// focus when the character is read: the key may have opened a dialog in the meantime.
+struct KeyPress {
+    MSG msg;
+    bool live = false;        // a key press was queued; its characters follow it
+    bool taken = false;       // removed from the queue
+    bool translated = false;  // TranslateMessage met it
+    std::vector<MSG> chars;   // read before it was translated: TranslateMessage posts them
+};
+
 struct InputState {
     POINT pointer;
     std::array<BYTE, 256> keys{};
+    KeyPress press;
     HWND dragged = 0;  // a window moved by its caption
     POINT grip;        // the pointer's place in it
+    HWND underPointer = 0;    // the window the mouse went to last
+    bool sceneChanged = false;  // windows were shown, hidden, moved or restacked since
 };
 
 InputState& I() {
@@ -43,11 +58,29 @@ void SetModifiers(const backend::Event& ev, bool withAlt) {
     if (withAlt) SetKey(VK_MENU, ev.alt);
 }
 
-void Keyboard(UINT message, WPARAM wParam, LPARAM lParam) {
+// The message as queued, or an empty hwnd when the keyboard has no enabled window to go to.
+MSG Keyboard(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
-    if (!target || !IsWindowEnabled(wm::TopLevelOf(target))) return;
-    wm::PostInput(wm::StampMessage(target, message, wParam, lParam));
+    if (!target || !IsWindowEnabled(wm::TopLevelOf(target))) return MSG{};
+    const MSG msg = wm::StampMessage(target, message, wParam, lParam);
+    wm::PostInput(msg);
+    return msg;
+}
+
+bool SameMessage(const MSG& a, const MSG& b) {
+    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
+           a.time == b.time;
+}
+
+void GiveCharsToFocus(KeyPress& k) {
+    for (const MSG& c : k.chars) Keyboard(c.message, c.wParam, c.lParam);
+    k.chars.clear();
+}
+
+void PostChars(KeyPress& k) {
+    for (const MSG& c : k.chars) PostMessage(k.msg.hwnd, c.message, c.wParam, c.lParam);
+    k.chars.clear();
 }
 
 constexpr LPARAM kAltBit = LPARAM{1} << 29;
@@ -59,19 +92,33 @@ void KeyDown(const backend::Event& ev) {
     SetKey(ev.vk, true);
     const bool sys = ev.alt || ev.vk == VK_MENU;
     const LPARAM l = 1 | (sys ? kAltBit : 0) | (ev.repeat ? kWasDownBit : 0);
-    Keyboard(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, ev.vk, l);
+    GiveCharsToFocus(I().press);  // still waiting for an earlier press
+    KeyPress next;
+    next.msg = Keyboard(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, ev.vk, l);
+    next.live = next.msg.hwnd != 0;
+    I().press = std::move(next);
 }
 
 void KeyUp(const backend::Event& ev) {
     const bool sys = Down(VK_MENU) || ev.vk == VK_MENU;
     SetKey(ev.vk, false);
+    I().press.live = false;  // what comes after the release belongs to no key press
     const LPARAM l = 1 | (sys && ev.vk != VK_MENU ? kAltBit : 0) | kWasDownBit | kReleaseBit;
     Keyboard(sys ? WM_SYSKEYUP : WM_KEYUP, ev.vk, l);
 }
 
 void Char(const backend::Event& ev) {
     const bool alt = ev.alt || Down(VK_MENU);
-    Keyboard(alt ? WM_SYSCHAR : WM_CHAR, ev.ch, 1 | (alt ? kAltBit : 0));
+    const UINT message = alt ? WM_SYSCHAR : WM_CHAR;
+    const LPARAM l = 1 | (alt ? kAltBit : 0);
+    KeyPress& k = I().press;
+    if (k.live && (k.translated || !k.taken)) {
+        k.chars.push_back(wm::StampMessage(k.msg.hwnd, message, ev.ch, l));
+        if (k.translated) PostChars(k);
+        return;
+    }
+    // No translated key press of its own: the focus takes it.
+    Keyboard(message, ev.ch, l);
 }
 
 UINT MouseMessage(const backend::Event& ev) {
@@ -122,6 +169,27 @@ bool Drag(const backend::Event& ev, POINT p) {
     return true;
 }
 
+// The window that the mouse at `p` goes to: the capture, else the window under it; none over
+// the desktop or a window whose top-level window is disabled (a modal dialog's owner).
+HWND MouseTarget(POINT p) {
+    const HWND capture = GetCapture();
+    const HWND target = capture ? capture : WindowFromPoint(p);
+    if (!target || target == wm::DesktopHandle() || !IsWindowEnabled(wm::TopLevelOf(target))) return 0;
+    return target;
+}
+
+// WM_NCHITTEST (not for the capture) and WM_SETCURSOR, as a mouse `message` at `p` brings them;
+// the hit-test code, or no value when the window went meanwhile.
+std::optional<int16_t> SetCursorFor(HWND target, POINT p, UINT message) {
+    const LPARAM screenPt = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+    const int16_t hit = GetCapture() ? user_internal::HTCLIENT
+                                     : static_cast<int16_t>(SendMessage(target, WM_NCHITTEST, 0, screenPt));
+    if (!Find(target)) return std::nullopt;
+    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<WORD>(hit), message));
+    if (!Find(target)) return std::nullopt;
+    return hit;
+}
+
 void Mouse(const backend::Event& ev) {
     wm::SetPointerPos(POINT{ev.x, ev.y});
     const POINT p = wm::PointerPos();
@@ -132,23 +200,19 @@ void Mouse(const backend::Event& ev) {
         SetKey(ButtonKey(ev.button), ev.type == backend::EventType::ButtonDown);
     }
     if (Drag(ev, p)) return;
-    const HWND capture = GetCapture();
-    const HWND target = capture ? capture : WindowFromPoint(p);
-    if (!target || target == wm::DesktopHandle()) return;
-    // A modal dialog's owner takes no mouse input.
+    const HWND target = MouseTarget(p);
+    I().underPointer = target;
+    if (!target) return;
     const HWND top = wm::TopLevelOf(target);
-    if (!IsWindowEnabled(top)) return;
     const bool press = ev.type == backend::EventType::ButtonDown;
-    if (press && !capture && top != GetActiveWindow()) {
+    if (press && !GetCapture() && top != GetActiveWindow()) {
         wm::Activate(top, false, WA_CLICKACTIVE);
         if (!Find(target)) return;
     }
     const LPARAM screenPt = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
-    const int16_t hit =
-        capture ? user_internal::HTCLIENT : static_cast<int16_t>(SendMessage(target, WM_NCHITTEST, 0, screenPt));
-    if (!Find(target)) return;
-    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<WORD>(hit), message));
-    if (!Find(target)) return;
+    const std::optional<int16_t> found = SetCursorFor(target, p, message);
+    if (!found) return;
+    const int16_t hit = *found;
     if (hit == user_internal::HTCLIENT) {
         POINT c = p;
         ScreenToClient(target, &c);
@@ -182,6 +246,40 @@ void SetPointerPos(POINT p) {
 }
 
 void ResetInput() { I() = InputState{}; }
+
+void PointerSceneChanged() { I().sceneChanged = true; }
+
+void SetCursorIfSceneChanged() {
+    InputState& s = I();
+    if (!s.sceneChanged) return;
+    s.sceneChanged = false;
+    if (s.dragged) return;  // the dragged window stays under the pointer
+    // A window that comes (or goes) under a still pointer sets the cursor as if the mouse moved.
+    const HWND target = MouseTarget(s.pointer);
+    if (target == s.underPointer) return;
+    s.underPointer = target;
+    if (target) SetCursorFor(target, s.pointer, WM_MOUSEMOVE);
+}
+
+void InputTaken(const MSG& msg) {
+    KeyPress& k = I().press;
+    if (!k.taken && SameMessage(k.msg, msg)) k.taken = true;
+}
+
+void SettleUntranslatedKey() {
+    KeyPress& k = I().press;
+    if (!k.taken || k.translated) return;
+    // Its loop does not translate: the characters go to the focus, as typed input.
+    GiveCharsToFocus(k);
+}
+
+bool TranslateKey(const MSG& msg) {
+    KeyPress& k = I().press;
+    if (k.translated || !SameMessage(k.msg, msg)) return false;
+    k.translated = true;
+    PostChars(k);
+    return true;
+}
 
 void TranslateEvent(const backend::Event& ev) {
     using backend::EventType;

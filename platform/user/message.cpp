@@ -56,14 +56,19 @@ bool TakeFrom(std::deque<MSG>& q, HWND filter, UINT first, UINT last, bool remov
 
 bool PeekCore(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     Queue& q = Q();
+    wm::SettleUntranslatedKey();
     for (;;) {
+        wm::SetCursorIfSceneChanged();
         if (TakeFrom(q.posted, filter, first, last, remove, out)) return true;
         if (q.quit && InRange(WM_QUIT, first, last)) {
             *out = wm::StampMessage(0, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
             if (remove) q.quit = false;
             return true;
         }
-        if (TakeFrom(q.input, filter, first, last, remove, out)) return true;
+        if (TakeFrom(q.input, filter, first, last, remove, out)) {
+            if (remove) wm::InputTaken(*out);
+            return true;
+        }
         backend::Event ev;
         if (port::CurrentBackend().Poll(ev)) {
             wm::TranslateEvent(ev);
@@ -133,9 +138,11 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    // The back ends deliver typed characters themselves; only say whether this was a key.
+    // The back ends deliver the characters a key press types; they are posted here, to the
+    // window that got the press.
     if (!msg) return FALSE;
     const UINT m = msg->message;
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) wm::TranslateKey(*msg);
     return (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) ? TRUE : FALSE;
 }
 

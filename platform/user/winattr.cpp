@@ -38,6 +38,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->style |= WS_DISABLED;
         if (wm::IsAncestor(hwnd, GetFocus())) SetFocus(0);
     }
+    wm::PointerSceneChanged();  // the window under the pointer may take the mouse now, or no longer
     SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     // Owned windows are modal exactly while their owner is disabled.
     for (HWND top : wm::TopLevels()) {

@@ -21,9 +21,9 @@ e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
 e2e_wait_covered 5
 [ "$(middle)" = 000000 ] || e2e_fail "the saver's screen is not black in the middle: $(middle)"
 
-# Each key is handled in order: the prompt exists before the next key is read. The waking key is
-# one that types no character.
-xdotool key shift
+# Each key is handled in order: the prompt exists before the next key is read. The waking key
+# types a letter, which belongs to the saver window and must not land in the prompt.
+xdotool key g
 e2e_still_running 0.6 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
 [ "$(middle)" != 000000 ] || e2e_fail "no prompt in the middle of the screen"
 e2e_pass "a key brings the prompt"
@@ -39,10 +39,10 @@ e2e_still_running 0.8 || e2e_fail "dismissing the notice ended the saver (exit $
 [ "$(middle)" = 000000 ] || e2e_fail "the prompt or the notice is still shown: $(middle)"
 e2e_pass "after the notice the prompt is gone and the saver goes on"
 
-xdotool key shift
+xdotool key x
 xdotool type --delay 30 GeHeim
 xdotool key Return
 e2e_wait_exit 3 || e2e_fail "the right password did not end the saver within 3 seconds"
 [ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after the right password, expected 0"
 "$PROBE" covered && e2e_fail "the cover window is still there"
-e2e_pass "the right password, in another letter case, ends the saver with 0"
+e2e_pass "the right password, in another letter case, after a letter that woke the saver, ends it with 0"

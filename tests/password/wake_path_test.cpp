@@ -46,6 +46,7 @@ protected:
         }
         if (msg.message == WM_TIMER && msg.wParam == kSaverTimer && msg.hwnd == SaverWindow)
             ticks_.push_back(backend_->Now());
+        if (msg.message == WM_CHAR && msg.hwnd == SaverWindow) saverChars_ += static_cast<char>(msg.wParam);
     }
     // Saver ticks dispatched in [from, to).
     size_t TicksBetween(uint64_t from, uint64_t to) const {
@@ -65,6 +66,7 @@ protected:
 
     std::vector<Shown> shown_;
     std::vector<uint64_t> ticks_;
+    std::string saverChars_;
 };
 
 TEST_F(WakePathTest, AWrongPasswordKeepsTheSaverRunningAndTheRightOneEndsIt) {
@@ -134,15 +136,15 @@ TEST_F(WakePathTest, CancelKeepsTheSaverRunning) {
 }
 
 // The waking key's character belongs to the saver window, which had the focus when the key went
-// down: it must not be typed into the prompt that the key opened. Disabled while the window
-// manager sends a character to the window that has the focus when the character is read.
-TEST_F(WakePathTest, DISABLED_TheWakingKeysCharacterStaysOutOfThePrompt) {
+// down: it must not be typed into the prompt that the key opened.
+TEST_F(WakePathTest, TheWakingKeysCharacterStaysOutOfThePrompt) {
     Protect("1");
     StorePassword("geheim");
     Script("1000 key g\n1500 text geheim\n1600 key return\n9000 key escape\n");
     EXPECT_EQ(SaverWinMain(kInstance, 0, "/s", SW_SHOWNORMAL), 0);
     ASSERT_EQ(shown_.size(), 3u) << Story();
     EXPECT_EQ(shown_[2].at, 1600u) << "the right password ended the run";
+    EXPECT_EQ(saverChars_, "g");
 }
 
 }  // namespace
