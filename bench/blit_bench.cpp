@@ -11,12 +11,14 @@
 // layer, so it shows the layer's own cost apart from where the pixels lie.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "platform/api.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/pixel_memory.h"
 #include "platform/gdi/internal.h"
 
 namespace {
@@ -36,9 +38,11 @@ public:
     explicit Bench(Size s)
         : size_(s),
           pixels_(static_cast<size_t>(s.w) * s.h),
-          shadowScreen_(pixels_.size(), 3),
-          shadowSnapshot_(static_cast<size_t>(s.w + 1) * (s.h + 1), 4) {
-        for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+          shadowScreen_(pixels_.size()),
+          shadowSnapshot_(static_cast<size_t>(s.w + 1) * (s.h + 1)) {
+        for (size_t i = 0; i < pixels_.size(); ++i) pixels_.data()[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        std::fill_n(shadowScreen_.data(), shadowScreen_.size(), 3u);
+        std::fill_n(shadowSnapshot_.data(), shadowSnapshot_.size(), 4u);
         screen_ = {s.w, s.h, s.w, pixels_.data()};
         gdi_internal::AttachScreen(&screen_);
         dc_ = gdi_internal::CreateScreenDC(POINT{}, {RECT{0, 0, static_cast<int16_t>(s.w), static_cast<int16_t>(s.h)}});
@@ -93,11 +97,12 @@ public:
 
 private:
     Size size_;
-    std::vector<uint32_t> pixels_;
+    // Surfaces are laid out as the platform lays out its own: 2 MiB aligned, huge pages offered.
+    backend::PixelMemory pixels_;
     backend::Surface screen_;
     HDC dc_ = 0, memory_ = 0;
     HBITMAP snapshot_ = 0;
-    std::vector<uint32_t> shadowScreen_, shadowSnapshot_;
+    backend::PixelMemory shadowScreen_, shadowSnapshot_;
 };
 
 Size SizeOf(const benchmark::State& state) { return kSizes[state.range(0)]; }

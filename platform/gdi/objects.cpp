@@ -60,9 +60,9 @@ HGDIOBJ MakeStock(Kind kind, UINT brushStyle, int16_t penStyle, COLORREF color) 
 
 bool AllocateBitmap(Object& o, int width, int height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    o.pixels.reset(new (std::nothrow) uint32_t[count]());  // black
-    if (!o.pixels) return false;
-    o.surface = {width, height, width, o.pixels.get()};
+    o.pixels = backend::PixelMemory(count);  // black
+    if (!o.pixels.data()) return false;
+    o.surface = {width, height, width, o.pixels.data()};
     return true;
 }
 

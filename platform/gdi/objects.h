@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/pixel_memory.h"
 #include "platform/gdi.h"
 
 namespace win::gdi {
@@ -24,7 +25,7 @@ struct Object {
     COLORREF color = 0;
 
     // Bitmaps: the pixels and a surface view over them.
-    std::unique_ptr<uint32_t[]> pixels;
+    backend::PixelMemory pixels;
     backend::Surface surface;
 
     std::shared_ptr<FontFace> font;

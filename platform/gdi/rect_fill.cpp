@@ -1,6 +1,9 @@
 // Filled and outlined rectangles, inversion, pattern blits and single pixels.
 #include "platform/gdi/paint.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace win::gdi {
 
 void PaintRect(const Target& t, const Rect& r, const raster::Rop& rop, uint32_t pattern, bool record) {
@@ -33,9 +36,39 @@ void FillDevice(const Target& t, const Rect& r, uint32_t pixel, bool record) {
 
 namespace {
 
+// Frame when the clip is one rectangle (a window alone on the screen): each edge is cut once,
+// then written by a plain loop.
+void FrameInRect(backend::Surface& s, const Rect& r, const Rect& clip, uint32_t pixel) {
+    const Rect c = Intersect(r, clip);
+    if (c.Empty()) return;
+    if (r.t >= c.t) raster::Fill(s.row(r.t) + c.l, c.r - c.l, pixel);
+    if (r.Height() > 1 && r.b - 1 < c.b) raster::Fill(s.row(r.b - 1) + c.l, c.r - c.l, pixel);
+    const int y1 = std::max(r.t + 1, c.t), y2 = std::min(r.b - 1, c.b);
+    if (y1 >= y2) return;
+    const bool left = r.l >= c.l, right = r.r - 1 < c.r && r.r - 1 != r.l;
+    const ptrdiff_t stride = s.stride;
+    uint32_t* p = s.row(y1);
+    const int n = y2 - y1;
+    if (left && right) {
+        // Both sides in one walk down the rows: half the row steps, and the two stores of a row
+        // go to the memory system together.
+        uint32_t* l = p + r.l;
+        const ptrdiff_t gap = r.r - 1 - r.l;
+        for (int i = 0; i < n; ++i, l += stride) l[0] = l[gap] = pixel;
+    } else if (left || right) {
+        uint32_t* q = p + (left ? r.l : r.r - 1);
+        for (int i = 0; i < n; ++i, q += stride) *q = pixel;
+    }
+}
+
 // The 1-pixel outline along the inside edge of `r`.
 void Frame(const Target& t, const Rect& r, uint32_t pixel) {
     if (r.Empty()) return;
+    if (t.clip->IsRect()) {
+        FrameInRect(*t.surface, r, t.clip->Bounds(), pixel);
+        Touched(t, r);
+        return;
+    }
     FillDevice(t, {r.l, r.t, r.r, r.t + 1}, pixel, false);
     if (r.Height() > 1) FillDevice(t, {r.l, r.b - 1, r.r, r.b}, pixel, false);
     if (r.Height() > 2) {

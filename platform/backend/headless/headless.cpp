@@ -1,21 +1,31 @@
 #include "platform/backend/headless/headless.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/backend/signals.h"
 #include "platform/backend/test_picture.h"
 
 namespace win::backend {
 
+namespace {
+
+// The screen's pixels, black; running out of memory here is as fatal as it is for any container.
+PixelMemory Pixels(int width, int height) {
+    PixelMemory m(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (!m.data() && width > 0 && height > 0) throw std::bad_alloc();
+    return m;
+}
+
+}  // namespace
+
 HeadlessBackend::HeadlessBackend(int width, int height)
-    : pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)),
-      screen_{width, height, width, pixels_.data()} {
+    : pixels_(Pixels(width, height)), screen_{width, height, width, pixels_.data()} {
     DrawTestPicture(screen_);
 }
 
 HeadlessBackend::HeadlessBackend(int width, int height, const Picture& desktop)
-    : pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0),
-      screen_{width, height, width, pixels_.data()} {
+    : pixels_(Pixels(width, height)), screen_{width, height, width, pixels_.data()} {
     int rows = std::min(height, desktop.height), cols = std::min(width, desktop.width);
     for (int y = 0; y < rows; ++y) {
         const uint32_t* src = desktop.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(desktop.width);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/pixel_memory.h"
 #include "platform/backend/png_io.h"
 
 namespace win::backend {
@@ -54,7 +55,7 @@ public:
 private:
     POINT Clipped(int x, int y) const;
 
-    std::vector<uint32_t> pixels_;
+    PixelMemory pixels_;
     Surface screen_;
     uint64_t now_ = 0;
     std::vector<ScriptedEvent> queue_;  // sorted by time, stable
