@@ -4,6 +4,7 @@
 
 #include "platform/gdi.h"
 #include "platform/user/internal.h"
+#include "platform/user/wipe.h"
 #include "platform/user/wm.h"
 
 namespace win {
@@ -39,6 +40,7 @@ LRESULT EraseBackground(Window* w, HDC hdc) {
 
 LRESULT SetText(Window* w, LPARAM lParam) {
     const char* text = reinterpret_cast<const char*>(lParam);
+    user_wipe::Wipe(w->text);  // the old text may have been a password
     w->text = text ? text : "";
     const HWND hwnd = w->hwnd;
     if (!wm::IsChildWindow(w)) {

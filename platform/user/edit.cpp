@@ -1,11 +1,14 @@
 // The EDIT class, single line: typing, Backspace, Delete, caret keys with Shift selecting, a
 // text limit, password display, and -- without ES_AUTOHSCROLL -- no more text than fits the
-// visible width. Changes and focus changes are told to the parent.
+// visible width. Changes and focus changes are told to the parent. The text may be a password:
+// it is kept in one buffer, zeroed before it is freed, replaced or given up when it grows.
 #include <algorithm>
+#include <string_view>
 
 #include "platform/gdi.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
+#include "platform/user/wipe.h"
 
 namespace win::dialog_internal {
 
@@ -16,7 +19,7 @@ constexpr size_t kLargestLimit = 65535;
 constexpr int16_t kMargin = 2;  // pixels kept free at each side of the text
 
 struct EditData {
-    std::string text;
+    user_wipe::SecretString text;
     size_t limit = kDefaultLimit;
     size_t caret = 0;   // the selection runs from anchor to caret
     size_t anchor = 0;
@@ -24,12 +27,16 @@ struct EditData {
     bool focused = false;
     bool created = false;
     HFONT font = 0;
+
+    ~EditData() { user_wipe::Wipe(text); }
 };
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 
-std::string Shown(HWND hwnd, const std::string& text) {
-    return (Style(hwnd) & ES_PASSWORD) ? std::string(text.size(), '*') : text;
+bool IsPassword(HWND hwnd) { return (Style(hwnd) & ES_PASSWORD) != 0; }
+
+std::string Shown(HWND hwnd, std::string_view text) {
+    return IsPassword(hwnd) ? std::string(text.size(), '*') : std::string(text);
 }
 
 int16_t WidthOf(const EditData& e, const std::string& shown, size_t count) {
@@ -55,13 +62,8 @@ void ScrollToCaret(HWND hwnd, EditData& e) {
 
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
-// The window manager keeps a copy of the text too, for GetWindowText.
-void SyncWindowText(HWND hwnd, const EditData& e) {
-    DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
-}
-
+// The text lives here only: GetWindowText asks the control, so the window manager keeps no copy.
 void Changed(HWND hwnd, EditData& e) {
-    SyncWindowText(hwnd, e);
     ScrollToCaret(hwnd, e);
     Redraw(hwnd);
     if (!e.created) return;
@@ -72,15 +74,20 @@ void Changed(HWND hwnd, EditData& e) {
 // Replaces the selection with `s`, unless the limit or the visible width refuses it.
 bool Replace(HWND hwnd, EditData& e, const std::string& s) {
     const size_t lo = std::min(e.caret, e.anchor), hi = std::max(e.caret, e.anchor);
-    std::string next = e.text.substr(0, lo) + s + e.text.substr(hi);
-    const bool tooLong = next.size() > e.limit;
-    const bool tooWide = !(Style(hwnd) & ES_AUTOHSCROLL) && !s.empty() &&
-                         WidthOf(e, Shown(hwnd, next), next.size()) > VisibleWidth(hwnd);
-    if (tooLong || tooWide) {
+    const size_t size = e.text.size() - (hi - lo) + s.size();
+    bool tooWide = false;
+    if (!(Style(hwnd) & ES_AUTOHSCROLL) && !s.empty()) {
+        // A password's stars are measured without putting the would-be text together.
+        const std::string_view t = e.text;
+        const std::string shown =
+            IsPassword(hwnd) ? std::string(size, '*') : std::string(t.substr(0, lo)) + s + std::string(t.substr(hi));
+        tooWide = WidthOf(e, shown, size) > VisibleWidth(hwnd);
+    }
+    if (size > e.limit || tooWide) {
         Notify(hwnd, EN_MAXTEXT);
         return false;
     }
-    e.text = std::move(next);
+    e.text.replace(lo, hi - lo, s);
     e.caret = e.anchor = lo + s.size();
     Changed(hwnd, e);
     return true;
@@ -205,6 +212,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
         return e->font;
     case WM_SETTEXT:
+        user_wipe::Wipe(e->text);
         e->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         e->caret = e->anchor = 0;
         Changed(hwnd, *e);

@@ -13,6 +13,7 @@
 #include "platform/types.h"
 #include "platform/user.h"
 #include "platform/user/rects.h"
+#include "platform/user/wipe.h"
 
 namespace win::wm {
 
@@ -46,6 +47,11 @@ struct Window {
     bool frameActive = false;
     bool destroying = false;
     bool shownToBackend = false;
+
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window() { user_wipe::Wipe(text); }  // the text may have been a password
 
     // What GetDC clips to, kept until the screen's arrangement changes (see ScreenGeneration).
     RectSet clientClip;

@@ -184,6 +184,28 @@ TEST_F(EditTest, PasswordEditShowsOneStarPerCharacter) {
     EXPECT_EQ(text, "s3cr\xE9t");
 }
 
+TEST_F(EditTest, ATypedPasswordIsKeptByTheControlAlone) {
+    Script("100 text geheim\n200 key home\n300 text X\n");
+    std::string asked, kept;
+    Probe(1000, [&] {
+        HWND edit = GetDlgItem(GetActiveWindow(), kPassword);
+        char buffer[32];
+        GetWindowText(edit, buffer, sizeof buffer);
+        asked = buffer;
+        // The window manager's own copy, which its default handling would answer from.
+        DefWindowProc(edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+        kept = buffer;
+        EndDialog(GetActiveWindow(), 0);
+    });
+    RunDialog(9000, [&](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message != WM_INITDIALOG) return FALSE;
+        SetFocus(GetDlgItem(dialog, kPassword));
+        return FALSE;
+    });
+    EXPECT_EQ(asked, "Xgeheim");
+    EXPECT_EQ(kept, "");
+}
+
 TEST_F(EditTest, CaretIsDrawnOnlyWhileFocused) {
     std::vector<COLORREF> focused, unfocused;
     Probe(500, [&] {
