@@ -71,7 +71,7 @@ Document Document::Parse(std::string_view bytes) {
             pos = bytes.size();
         } else {
             line.text = bytes.substr(pos, nl - pos);
-            line.eol = "\n";
+            line.eol.assign(1, '\n');  // not = "\n": GCC 12 -O3 warns falsely (-Wrestrict)
             pos = nl + 1;
             if (!line.text.empty() && line.text.back() == '\r') {
                 line.text.pop_back();
