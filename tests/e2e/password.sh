@@ -20,6 +20,7 @@ xdotool mousemove 320 240
 e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
 e2e_wait_covered 5
 [ "$(middle)" = 000000 ] || e2e_fail "the saver's screen is not black in the middle: $(middle)"
+"$PROBE" cursor-hidden || e2e_fail "the pointer is visible over the saver"
 
 # Each key is handled in order: the prompt exists before the next key is read. The waking key
 # types a letter, which belongs to the saver window and must not land in the prompt.
@@ -27,6 +28,9 @@ xdotool key g
 e2e_still_running 0.6 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
 [ "$(middle)" != 000000 ] || e2e_fail "no prompt in the middle of the screen"
 e2e_pass "a key brings the prompt"
+# The pointer has not moved, and it stands on the prompt: the prompt's arrow shows it.
+"$PROBE" cursor-hidden && e2e_fail "the pointer stays hidden over the prompt"
+e2e_pass "the pointer shows over the prompt"
 
 xdotool type --delay 30 falsch
 xdotool key Return
@@ -37,7 +41,8 @@ e2e_pass "a wrong password keeps the saver running behind the notice"
 xdotool key Return
 e2e_still_running 0.8 || e2e_fail "dismissing the notice ended the saver (exit $E2E_RC)"
 [ "$(middle)" = 000000 ] || e2e_fail "the prompt or the notice is still shown: $(middle)"
-e2e_pass "after the notice the prompt is gone and the saver goes on"
+"$PROBE" cursor-hidden || e2e_fail "the pointer shows over the saver again"
+e2e_pass "after the notice the prompt is gone, the saver goes on and hides the pointer"
 
 xdotool key x
 xdotool type --delay 30 GeHeim
