@@ -1,6 +1,11 @@
 #include "platform/gdi/raster.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace win::gdi::raster {
 
@@ -89,8 +94,19 @@ void ReferenceRow(uint8_t code, uint32_t* dst, const uint32_t* src, int n, uint3
 }
 
 void Fill(uint32_t* dst, int n, uint32_t value) {
-    const V4 v = {value, value, value, value};
     int i = 0;
+#if defined(__SSE2__)
+    // A row this long belongs to a large surface, most of which is not in the cache: stores that
+    // bypass the cache skip reading each line in before it is overwritten.
+    constexpr int kStreamed = 1024;
+    if (n >= kStreamed) {
+        for (; reinterpret_cast<uintptr_t>(dst + i) & 15; ++i) dst[i] = value;
+        const __m128i w = _mm_set1_epi32(static_cast<int>(value));
+        for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), w);
+        _mm_sfence();
+    }
+#endif
+    const V4 v = {value, value, value, value};
     for (; i + 4 <= n; i += 4) Store(dst + i, v);
     for (; i < n; ++i) dst[i] = value;
 }
