@@ -38,8 +38,6 @@ namespace {
 
 // Frame when the clip is one rectangle (a window alone on the screen): each edge is cut once,
 // then written by a plain loop.
-constexpr int kAheadRows = 16;
-
 void FrameInRect(backend::Surface& s, const Rect& r, const Rect& clip, uint32_t pixel) {
     const Rect c = Intersect(r, clip);
     if (c.Empty()) return;
@@ -56,25 +54,10 @@ void FrameInRect(backend::Surface& s, const Rect& r, const Rect& clip, uint32_t 
         // go to the memory system together.
         uint32_t* l = p + r.l;
         const ptrdiff_t gap = r.r - 1 - r.l;
-        // Rows lie a page or more apart on large surfaces, out of reach of the hardware's own
-        // look-ahead: ask for the rows a few steps down ourselves.
-        const ptrdiff_t ahead = kAheadRows * stride;
-        int i = 0;
-        for (; i + kAheadRows < n; ++i, l += stride) {
-            __builtin_prefetch(l + ahead, 1);
-            __builtin_prefetch(l + ahead + gap, 1);
-            l[0] = l[gap] = pixel;
-        }
-        for (; i < n; ++i, l += stride) l[0] = l[gap] = pixel;
+        for (int i = 0; i < n; ++i, l += stride) l[0] = l[gap] = pixel;
     } else if (left || right) {
         uint32_t* q = p + (left ? r.l : r.r - 1);
-        const ptrdiff_t ahead = kAheadRows * stride;
-        int i = 0;
-        for (; i + kAheadRows < n; ++i, q += stride) {
-            __builtin_prefetch(q + ahead, 1);
-            *q = pixel;
-        }
-        for (; i < n; ++i, q += stride) *q = pixel;
+        for (int i = 0; i < n; ++i, q += stride) *q = pixel;
     }
 }
 
