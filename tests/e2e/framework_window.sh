@@ -119,3 +119,17 @@ e2e_wait_exit 1 || e2e_fail "SIGTERM did not end the root run within a second"
 [ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after SIGTERM on the root, expected 0"
 expect_pixel root 400 100 336699 "the root's background after the run"
 e2e_pass "--root alone draws on the root window and gives it its background back"
+
+# Without MIT-SHM (a remote display) the window's picture is read and sent with plain requests.
+kill "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null || true
+E2E_XVFB_ARGS="-extension MIT-SHM"
+e2e_start_x 640 480
+W4=$("$PROBE" make-window 0 0 320 240 00ff00)
+one_tick plain-noshm --window-id="$W4"
+expect_frame_pixel "$E2E_TMP/plain-noshm/frame-00001.png" 160 120 ff00ff "no screenshot, no MIT-SHM"
+"$PROBE" screenshot "$W4" 320 240 0000ff ffff00
+one_tick own-noshm --window-id="$W4"
+expect_pixel "$W4" 40 120 0000ff "the window's screenshot without MIT-SHM"
+expect_pixel "$W4" 280 120 ffff00 "the window's screenshot without MIT-SHM"
+e2e_pass "without MIT-SHM the window's contents and screenshot are read and shown as well"
