@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <ctime>
 
-
 namespace win::backend {
 
 namespace x11 {
