@@ -12,6 +12,13 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
+// Under the address sanitizer the heap is used for every size, so overruns stay caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUseHugePages = false;
+#else
+constexpr bool kUseHugePages = true;
+#endif
+
 }  // namespace
 
 PixelMemory::PixelMemory(size_t count) : count_(count) {
@@ -21,7 +28,7 @@ PixelMemory::PixelMemory(size_t count) : count_(count) {
         return;
     }
     const size_t bytes = count * sizeof(uint32_t);
-    if (bytes >= kHugePage) {
+    if (kUseHugePages && bytes >= kHugePage) {
         // Map one huge page more than needed and start at the first 2 MiB boundary inside.
         const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         const size_t total = rounded + kHugePage;
