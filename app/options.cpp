@@ -20,7 +20,7 @@ constexpr int kMaxSide = 16384;
 // Returns an empty text on success, else what is wrong with the value.
 using Handler = std::string (*)(Options&, std::string_view value);
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     bool takesValue;
     Handler handler;  // nullptr for --help and --version, which end parsing
@@ -91,7 +91,7 @@ std::string SetRoot(Options& o, std::string_view) {
     return {};
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"backend", true, SetBackend},
     {"size", true, SetSize},
     {"desktop", true, SetPath<&Options::desktop>},
@@ -107,9 +107,9 @@ constexpr OptionSpec kOptions[] = {
     {"module-info", false, nullptr},
 };
 
-const OptionSpec* Find(std::string_view name) {
-    for (const OptionSpec& spec : kOptions)
-        if (name == spec.name) return &spec;
+const OptionRow* Find(std::string_view name) {
+    for (const OptionRow& row : kOptions)
+        if (name == row.name) return &row;
     return nullptr;
 }
 
@@ -228,19 +228,19 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
         }
         size_t eq = a.find('=');
         std::string_view name = a.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
-        const OptionSpec* spec = Find(name);
-        if (!spec) return Fail(std::string("unknown option ").append(a.substr(0, eq)), true);
-        if (spec->takesValue && eq == std::string_view::npos)
+        const OptionRow* row = Find(name);
+        if (!row) return Fail(std::string("unknown option ").append(a.substr(0, eq)), true);
+        if (row->takesValue && eq == std::string_view::npos)
             return Fail(std::string("option --").append(name).append(" needs a value (--").append(name).append("=...)"));
-        if (!spec->takesValue && eq != std::string_view::npos)
+        if (!row->takesValue && eq != std::string_view::npos)
             return Fail(std::string("option --").append(name).append(" takes no value"));
-        if (!spec->handler) {
+        if (!row->handler) {
             r.exitCode = 0;
             r.out = AnswerFor(name);
             return r;
         }
         std::string_view value = eq == std::string_view::npos ? std::string_view() : a.substr(eq + 1);
-        if (std::string e = spec->handler(o, value); !e.empty()) return Fail(std::string("--").append(name).append(": ").append(e));
+        if (std::string e = row->handler(o, value); !e.empty()) return Fail(std::string("--").append(name).append(": ").append(e));
         backendGiven = backendGiven || name == "backend";
     }
     for (size_t i = 0; i < words.size(); ++i) {
