@@ -236,7 +236,11 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     const Window* w = Find(hwnd);
     if (!w) return 0;
     if (relation == GW_OWNER) return wm::IsChildWindow(w) ? 0 : w->owner;
-    if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
+    if (relation == GW_CHILD) {
+        // The top-level windows are the desktop's children, topmost first.
+        const std::vector<HWND>& children = hwnd == wm::DesktopHandle() ? wm::TopLevels() : w->children;
+        return children.empty() ? 0 : children.front();
+    }
     if (hwnd == wm::DesktopHandle()) return 0;
     const std::vector<HWND>& siblings = wm::IsChildWindow(w) ? Find(w->parent)->children : wm::TopLevels();
     auto it = std::find(siblings.begin(), siblings.end(), hwnd);

@@ -40,6 +40,15 @@ TEST_F(WmWindowTest, CreationMessagesArriveBeforeCreateWindowReturns) {
     EXPECT_TRUE(IsWindowVisible(hwnd));
 }
 
+TEST_F(WmWindowTest, TheDesktopsFirstChildIsTheTopmostTopLevelWindow) {
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), 0);
+    const HWND lower = rec::Popup(RECT{0, 0, 10, 10});
+    const HWND upper = rec::Popup(RECT{5, 5, 20, 20});
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), upper);
+    EXPECT_EQ(GetWindow(upper, GW_HWNDNEXT), lower);
+    EXPECT_EQ(GetWindow(lower, GW_HWNDNEXT), 0);
+}
+
 TEST_F(WmWindowTest, MinusOneFromCreateFailsAndTheWindowIsGone) {
     HWND seen = 0;
     rec::Answers() = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
