@@ -17,6 +17,7 @@
 #include "platform/port.h"
 #include "platform/user/internal.h"
 #include "resources/resources.h"
+#include "tests/platform/ticking_owner.h"
 
 namespace dialogs_test {
 
@@ -48,9 +49,7 @@ struct Command {
 
 class DialogsTest : public ::testing::Test {
 protected:
-    static constexpr UINT kTickTimer = 1;
     static constexpr UINT kTickInterval = 50;
-    // Ticks stop on their own, so that a dialog that never ends runs dry instead of ticking forever.
     static constexpr int kMaxTicks = 400;
 
     void SetUp() override {
@@ -58,13 +57,11 @@ protected:
         auto backend = std::make_unique<backend::HeadlessBackend>(640, 480);
         backend_ = backend.get();
         port::Start(std::move(backend));
-        current_ = this;
         font_ = gdi_internal::CreateDialogFont("Arial", 8);
         metrics_ = gdi_internal::GetFontMetrics(font_);
     }
 
     void TearDown() override {
-        current_ = nullptr;
         if (port::Started()) port::Stop();
     }
 
@@ -96,35 +93,15 @@ protected:
 
     // ---- A visible popup that ticks and runs the probes ----
     HWND CreateOwner(RECT r = RECT{0, 0, 640, 480}) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = &OwnerProc;
-        wc.hInstance = kInstance;
-        wc.hbrBackground = static_cast<HBRUSH>(COLOR_BACKGROUND + 1);
-        wc.lpszClassName = "DialogsTestOwner";
-        RegisterClass(&wc);
-        owner_ = CreateWindowEx(0, "DialogsTestOwner", "", WS_POPUP | WS_VISIBLE, r.left, r.top,
-                                static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top), 0, 0,
-                                kInstance, nullptr);
-        SetTimer(owner_, kTickTimer, kTickInterval, nullptr);
+        owner_ = ticking_.Create("DialogsTestOwner", 0, r, static_cast<HBRUSH>(COLOR_BACKGROUND + 1), kInstance);
         return owner_;
     }
-    int Ticks() const { return ticks_; }
+    int Ticks() const { return ticking_.Ticks(); }
 
     // ---- Input and probes at virtual times (milliseconds from now) ----
-    void Script(const std::string& text) {
-        std::vector<backend::ScriptedEvent> events;
-        std::string error;
-        ASSERT_TRUE(backend::ParseScript(text, events, error)) << error;
-        const uint64_t now = backend_->Now();
-        for (auto& e : events) e.at += now;
-        backend_->Add(events);
-    }
+    void Script(const std::string& text) { test_owner::AddScript(*backend_, text); }
     // Runs `probe` from the owner's timer at `at`, inside whatever modal loop runs then.
-    void Probe(uint64_t at, std::function<void()> probe) {
-        const UINT id = nextProbe_++;
-        probes_[id] = std::move(probe);
-        SetTimer(owner_, id, static_cast<UINT>(at), nullptr);
-    }
+    void Probe(uint64_t at, std::function<void()> probe) { ticking_.Probe(at, std::move(probe)); }
 
     // ---- Looking at the screen ----
     COLORREF ScreenPixel(int x, int y) const {
@@ -171,31 +148,8 @@ private:
         if (message == WM_NCDESTROY) procs_.erase(it);
         return (*proc)(dialog, message, wParam, lParam);
     }
-    static LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_TIMER && current_) {
-            current_->OnTimer(hwnd, wParam);
-            return 0;
-        }
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    void OnTimer(HWND hwnd, UINT id) {
-        if (id == kTickTimer) {
-            if (++ticks_ >= kMaxTicks) KillTimer(hwnd, kTickTimer);
-            return;
-        }
-        KillTimer(hwnd, id);
-        auto it = probes_.find(id);
-        if (it == probes_.end()) return;
-        auto probe = std::move(it->second);
-        probes_.erase(it);
-        probe();
-    }
-
-    static inline DialogsTest* current_ = nullptr;
     static inline std::map<HWND, Proc*> procs_;
-    int ticks_ = 0;
-    UINT nextProbe_ = 100;
-    std::map<UINT, std::function<void()>> probes_;
+    test_owner::TickingOwner ticking_{kTickInterval, kMaxTicks};
 };
 
 }  // namespace dialogs_test

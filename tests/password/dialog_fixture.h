@@ -22,6 +22,7 @@
 #include "platform/port.h"
 #include "resources/resources.h"
 #include "saver/saver.h"
+#include "tests/platform/ticking_owner.h"
 
 namespace password_test {
 
@@ -70,10 +71,7 @@ inline POINT CentreOf(HWND hwnd) {
 
 class DialogTest : public ::testing::Test {
 protected:
-    static constexpr UINT kTickTimer = 1;
     static constexpr UINT kTickInterval = 100;
-    // Ticks end on their own, so that a dialog that never ends makes the run run dry instead of
-    // ticking forever.
     static constexpr int kMaxTicks = 600;
 
     void SetUp() override {
@@ -85,14 +83,12 @@ protected:
         auto backend = std::make_unique<win::backend::HeadlessBackend>(640, 480);
         backend_ = backend.get();
         win::port::Start(std::move(backend));
-        current_ = this;
         ModuleInstance = kInstance;
         LoadString(kInstance, 1007, SaverSection, sizeof SaverSection);
         LoadSaverStrings();
     }
 
     void TearDown() override {
-        current_ = nullptr;
         if (win::port::Started()) win::port::Stop();
         win::port::SetProfileDir("");
         std::error_code ec;
@@ -113,28 +109,14 @@ protected:
 
     // ---- The owner: a full-screen popup that ticks, as the saver window does ----
     HWND CreateOwner() {
-        WNDCLASS wc;
-        wc.lpfnWndProc = &OwnerProc;
-        wc.hInstance = kInstance;
-        wc.lpszClassName = "PasswordTestOwner";
-        RegisterClass(&wc);
-        owner_ = CreateWindowEx(WS_EX_TOPMOST, "PasswordTestOwner", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0, kInstance,
-                                nullptr);
-        SetTimer(owner_, kTickTimer, kTickInterval, nullptr);
+        const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        owner_ = ticking_.Create("PasswordTestOwner", WS_EX_TOPMOST, screen, 0, kInstance);
         return owner_;
     }
-    int Ticks() const { return ticks_; }
+    int Ticks() const { return ticking_.Ticks(); }
 
     // ---- Input and probes at virtual times (milliseconds from now) ----
-    void Script(const std::string& text) {
-        std::vector<win::backend::ScriptedEvent> events;
-        std::string error;
-        ASSERT_TRUE(win::backend::ParseScript(text, events, error)) << error;
-        const uint64_t now = backend_->Now();
-        for (auto& e : events) e.at += now;
-        backend_->Add(events);
-    }
+    void Script(const std::string& text) { test_owner::AddScript(*backend_, text); }
     void Click(uint64_t at, POINT p) {
         win::backend::Event down;
         down.type = win::backend::EventType::ButtonDown;
@@ -146,16 +128,9 @@ protected:
         backend_->Add(up, backend_->Now() + at + 10);
     }
     // Runs `probe` from the owner's timer at `at`, inside whatever modal loop is running then.
-    void Probe(uint64_t at, std::function<void()> probe) {
-        const UINT id = nextProbe_++;
-        probes_[id] = std::move(probe);
-        SetTimer(owner_, id, static_cast<UINT>(at), nullptr);
-    }
+    void Probe(uint64_t at, std::function<void()> probe) { ticking_.Probe(at, std::move(probe)); }
     // Forgets the probes that did not run: they would otherwise fire inside the next dialog.
-    void DropProbes() {
-        for (const auto& entry : probes_) KillTimer(owner_, entry.first);
-        probes_.clear();
-    }
+    void DropProbes() { ticking_.DropProbes(); }
 
     // The topmost dialog that is up now (the prompt, the notice or a message box).
     static HWND ActiveDialog() {
@@ -167,31 +142,8 @@ protected:
     HWND owner_ = 0;
 
 private:
-    static LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_TIMER && current_) {
-            current_->OnTimer(hwnd, wParam);
-            return 0;
-        }
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    void OnTimer(HWND hwnd, UINT id) {
-        if (id == kTickTimer) {
-            if (++ticks_ >= kMaxTicks) KillTimer(hwnd, kTickTimer);
-            return;
-        }
-        KillTimer(hwnd, id);
-        auto it = probes_.find(id);
-        if (it == probes_.end()) return;
-        auto probe = std::move(it->second);
-        probes_.erase(it);
-        probe();
-    }
-
-    static inline DialogTest* current_ = nullptr;
     std::string profileDir_;
-    int ticks_ = 0;
-    UINT nextProbe_ = 100;
-    std::map<UINT, std::function<void()>> probes_;
+    test_owner::TickingOwner ticking_{kTickInterval, kMaxTicks};
 };
 
 }  // namespace password_test
