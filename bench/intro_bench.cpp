@@ -178,11 +178,11 @@ public:
         const auto t1 = Clock::now();
         return std::chrono::duration<double>(t1 - t0).count();
     }
-    // The band's own rows copied between buffers shaped like the snapshot (one column wider) and
-    // the screen, plus its strip filled: the same memory the band step touches, without the
+    // The band's own rows copied between buffers shaped like the snapshot and the screen, plus its strip filled: the same memory the band step touches, without the
     // platform around it.
     double CopyBandRows(int16_t top, int16_t stripTop, int16_t stripRows) {
-        const size_t row = static_cast<size_t>(w_) * 4, snapshotRow = row + 4;
+        // The snapshot is one column wider, its rows padded to whole cache lines.
+        const size_t row = static_cast<size_t>(w_) * 4, snapshotRow = (row + 4 + 63) / 64 * 64;
         const auto t0 = Clock::now();
         for (int y = top; y < top + 32; ++y)
             std::memcpy(to_.data() + y * row, from_.data() + y * snapshotRow, row);
@@ -220,15 +220,29 @@ private:
     size_t coldOffset_ = 0;
 };
 
-// Sums over the timed ticks.
+// What the timed ticks did, and the references replayed over the same byte counts afterwards.
+// The references run in a pass of their own, as a memcpy loop beside a tick loop would: copies
+// between the ticks would push the band's rows out of the cache, which the saver between two
+// ticks does not.
 struct Totals {
+    struct Step {
+        int64_t bytes;
+        int16_t top, stripTop, stripRows;  // the band's rows after the step; unused for intros
+    };
     double tick = 0, hot = 0, cold = 0, rows = 0;
     int64_t bytes = 0;
     size_t allocations = 0;
-    void Add(SaverRun& run, double t, int64_t b) {
-        tick += t, bytes += b;
-        hot += run.Copy(b, false);
-        cold += run.Copy(b, true);
+    std::vector<Step> steps;
+
+    void Add(double t, Step step) {
+        tick += t, bytes += step.bytes;
+        steps.push_back(step);
+    }
+    void RunReferences(SaverRun& run, bool band) {
+        for (const Step& s : steps) hot += run.Copy(s.bytes, false);
+        for (const Step& s : steps) cold += run.Copy(s.bytes, true);
+        if (band)
+            for (const Step& s : steps) rows += run.CopyBandRows(s.top, s.stripTop, s.stripRows);
     }
 };
 
@@ -253,6 +267,7 @@ void BM_IntroTick(benchmark::State& state) {
     if (IntroRunning) DrawingTickBytes(kind, 0, 0, run.W(), run.H(), g);  // that frame's draws
     run.RestartIntro(kind);
     Totals sum;
+    sum.steps.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         const int16_t n = IntroStep;
         const WORD wipe = WipeStarted;
@@ -260,9 +275,10 @@ void BM_IntroTick(benchmark::State& state) {
         const int64_t b = IntroRunning ? DrawingTickBytes(kind, n, wipe, run.W(), run.H(), g)
                                        : int64_t{4} * run.W() * run.H();
         state.SetIterationTime(t);
-        sum.Add(run, t, b);
+        sum.Add(t, {b, 0, 0, 0});
         if (!IntroRunning) run.RestartIntro(kind);
     }
+    sum.RunReferences(run, false);
     Report(state, sum);
 }
 
@@ -272,6 +288,7 @@ void BM_BandStep(benchmark::State& state) {
     run.Tick(warm);  // the black screen
     run.Tick(warm);  // the band's first step
     Totals sum;
+    sum.steps.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         const int16_t step = BandStep;
         const double t = run.Tick(sum.allocations);
@@ -279,10 +296,10 @@ void BM_BandStep(benchmark::State& state) {
         const int16_t stripRows = turned ? 0 : static_cast<int16_t>(std::abs(step));
         const int64_t b = int64_t{8} * 32 * run.W() + int64_t{4} * stripRows * run.W();
         state.SetIterationTime(t);
-        sum.Add(run, t, b);
         const int16_t stripTop = static_cast<int16_t>(BandStep > 0 ? BandTop - stripRows : BandTop + 32);
-        sum.rows += run.CopyBandRows(BandTop, stripTop, stripRows);
+        sum.Add(t, {b, BandTop, stripTop, stripRows});
     }
+    sum.RunReferences(run, true);
     Report(state, sum);
 }
 

@@ -11,6 +11,8 @@ namespace win::backend {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
+// Small buffers start on a cache line, so rows padded to whole lines stay on line boundaries.
+constexpr std::align_val_t kLineAlignment{64};
 
 // Under the address sanitizer the heap is used for every size, so overruns stay caught.
 #if defined(__SANITIZE_ADDRESS__)
@@ -46,7 +48,7 @@ PixelMemory::PixelMemory(size_t count) : count_(count) {
             return;
         }
     }
-    data_ = new (std::nothrow) uint32_t[count]();
+    data_ = new (kLineAlignment, std::nothrow) uint32_t[count]();
     if (!data_) count_ = 0;
 }
 
@@ -73,7 +75,7 @@ void PixelMemory::Release() {
     if (mapping_)
         munmap(mapping_, mappingBytes_);
     else
-        delete[] data_;
+        ::operator delete[](data_, kLineAlignment);
     data_ = nullptr;
     count_ = 0;
     mapping_ = nullptr;

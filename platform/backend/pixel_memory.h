@@ -1,7 +1,7 @@
 // Zeroed memory for large pixel surfaces. A surface of a few megabytes is walked down its columns
 // (the edges of outlines, scattered squares), where each row lands on a new 4 KiB page; large
 // buffers are therefore placed on 2 MiB boundaries and offered to the kernel for huge pages,
-// which cuts those walks' TLB misses. Small buffers come from the ordinary heap.
+// which cuts those walks' TLB misses. Small buffers come from the ordinary heap, on a cache line.
 #pragma once
 
 #include <cstddef>

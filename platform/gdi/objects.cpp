@@ -59,10 +59,14 @@ HGDIOBJ MakeStock(Kind kind, UINT brushStyle, int16_t penStyle, COLORREF color) 
 }
 
 bool AllocateBitmap(Object& o, int width, int height) {
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // Rows start on cache lines (16 pixels), as the screen's do: a blit between a bitmap and the
+    // screen then copies whole lines on both sides.
+    constexpr int kLine = 16;
+    const int stride = (width + kLine - 1) / kLine * kLine;
+    const size_t count = static_cast<size_t>(stride) * static_cast<size_t>(height);
     o.pixels = backend::PixelMemory(count);  // black
     if (!o.pixels.data()) return false;
-    o.surface = {width, height, width, o.pixels.data()};
+    o.surface = {width, height, stride, o.pixels.data()};
     return true;
 }
 

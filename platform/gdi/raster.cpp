@@ -94,10 +94,28 @@ void ReferenceRow(uint8_t code, uint32_t* dst, const uint32_t* src, int n, uint3
 }
 
 void Fill(uint32_t* dst, int n, uint32_t value) {
+    if (n <= 0) return;
+    // Black, the common case, is one byte repeated: the C library's fill is the fastest there is.
+    if ((value & 0xFF) * 0x01010101u == value) {
+        std::memset(dst, static_cast<int>(value & 0xFF), static_cast<size_t>(n) * sizeof *dst);
+        return;
+    }
+    const V4 v = {value, value, value, value};
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Store(dst + i, v);
+        Store(dst + i + 4, v);
+        Store(dst + i + 8, v);
+        Store(dst + i + 12, v);
+    }
+    for (; i + 4 <= n; i += 4) Store(dst + i, v);
+    for (; i < n; ++i) dst[i] = value;
+}
+
+void FillStreamed(uint32_t* dst, int n, uint32_t value) {
     int i = 0;
 #if defined(__SSE2__)
-    // A row this long belongs to a large surface, most of which is not in the cache: stores that
-    // bypass the cache skip reading each line in before it is overwritten.
+    // Shorter rows gain nothing: the fence at the end costs more than the lines saved.
     constexpr int kStreamed = 1024;
     if (n >= kStreamed) {
         for (; reinterpret_cast<uintptr_t>(dst + i) & 15; ++i) dst[i] = value;
@@ -106,9 +124,7 @@ void Fill(uint32_t* dst, int n, uint32_t value) {
         _mm_sfence();
     }
 #endif
-    const V4 v = {value, value, value, value};
-    for (; i + 4 <= n; i += 4) Store(dst + i, v);
-    for (; i < n; ++i) dst[i] = value;
+    Fill(dst + i, n - i, value);
 }
 
 void Row(const Rop& rop, uint32_t* d, const uint32_t* s, int n, uint32_t p) {

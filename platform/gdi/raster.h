@@ -30,7 +30,11 @@ void Row(const Rop& rop, uint32_t* dst, const uint32_t* src, int n, uint32_t pat
 // The same, one pixel at a time through Reference; for tests and for rarely used operations.
 void ReferenceRow(uint8_t code, uint32_t* dst, const uint32_t* src, int n, uint32_t pattern);
 
-// Fills n pixels with one value.
+// Fills n pixels with one value through the cache: for pixels that are in it or soon read again.
 void Fill(uint32_t* dst, int n, uint32_t value);
+
+// The same for rows of large areas, mostly not in the cache: long rows are written past it, so
+// no line is read in only to be overwritten.
+void FillStreamed(uint32_t* dst, int n, uint32_t value);
 
 }  // namespace win::gdi::raster

@@ -11,12 +11,17 @@ void PaintRect(const Target& t, const Rect& r, const raster::Rop& rop, uint32_t 
     backend::Surface& s = *t.surface;
     const bool fill = rop.op == raster::Op::Pattern || rop.op == raster::Op::Black || rop.op == raster::Op::White;
     if (fill) {
-        // Outlines are mostly one pixel wide: store narrow pieces directly.
+        // Outlines are mostly one pixel wide: store narrow pieces directly. An area larger than a
+        // core's cache is mostly not in it (a whole screen): it is written past the cache.
         const uint32_t v = rop.op == raster::Op::Pattern ? pattern : rop.op == raster::Op::White ? kWhitePixel : 0;
+        constexpr int64_t kCachedPixels = (int64_t{1} << 20) / sizeof(uint32_t);
+        const bool streamed = int64_t{r.Width()} * r.Height() > kCachedPixels;
         t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
             uint32_t* p = s.row(y);
             if (x2 - x1 <= 4) {
                 for (int x = x1; x < x2; ++x) p[x] = v;
+            } else if (streamed) {
+                raster::FillStreamed(p + x1, x2 - x1, v);
             } else {
                 raster::Fill(p + x1, x2 - x1, v);
             }
@@ -41,8 +46,9 @@ namespace {
 void FrameInRect(backend::Surface& s, const Rect& r, const Rect& clip, uint32_t pixel) {
     const Rect c = Intersect(r, clip);
     if (c.Empty()) return;
-    if (r.t >= c.t) raster::Fill(s.row(r.t) + c.l, c.r - c.l, pixel);
-    if (r.Height() > 1 && r.b - 1 < c.b) raster::Fill(s.row(r.b - 1) + c.l, c.r - c.l, pixel);
+    // An outline's top and bottom are single rows far from anything drawn lately.
+    if (r.t >= c.t) raster::FillStreamed(s.row(r.t) + c.l, c.r - c.l, pixel);
+    if (r.Height() > 1 && r.b - 1 < c.b) raster::FillStreamed(s.row(r.b - 1) + c.l, c.r - c.l, pixel);
     const int y1 = std::max(r.t + 1, c.t), y2 = std::min(r.b - 1, c.b);
     if (y1 >= y2) return;
     const bool left = r.l >= c.l, right = r.r - 1 < c.r && r.r - 1 != r.l;
