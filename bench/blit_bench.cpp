@@ -39,7 +39,7 @@ public:
         : size_(s),
           pixels_(static_cast<size_t>(s.w) * s.h),
           shadowScreen_(pixels_.size()),
-          shadowSnapshot_(static_cast<size_t>(s.w + 1) * (s.h + 1)) {
+          shadowSnapshot_(static_cast<size_t>(SnapshotStride(s.w)) * (s.h + 1)) {
         for (size_t i = 0; i < pixels_.size(); ++i) pixels_.data()[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
         std::fill_n(shadowScreen_.data(), shadowScreen_.size(), 3u);
         std::fill_n(shadowSnapshot_.data(), shadowSnapshot_.size(), 4u);
@@ -60,7 +60,7 @@ public:
     int w() const { return size_.w; }
     int h() const { return size_.h; }
     uint32_t* ShadowRow(int y) { return shadowScreen_.data() + static_cast<size_t>(y) * size_.w; }
-    uint32_t* ShadowSnapshotRow(int y) { return shadowSnapshot_.data() + static_cast<size_t>(y) * (size_.w + 1); }
+    uint32_t* ShadowSnapshotRow(int y) { return shadowSnapshot_.data() + static_cast<size_t>(y) * SnapshotStride(size_.w); }
 
     // Runs `op` once per iteration and a memcpy of `bytes / 2` beside it, and `rows` (the same
     // traffic by plain memcpy calls) when given; reports the ratios.
@@ -96,6 +96,10 @@ public:
     }
 
 private:
+    // The snapshot's rows as the drawing layer lays out a bitmap's: one column more than the
+    // screen, padded to whole cache lines.
+    static int SnapshotStride(int w) { return (w + 1 + 15) / 16 * 16; }
+
     Size size_;
     // Surfaces are laid out as the platform lays out its own: 2 MiB aligned, huge pages offered.
     backend::PixelMemory pixels_;
@@ -185,6 +189,31 @@ void BM_NestedRectangles(benchmark::State& state) {
     });
 }
 
+// One outline a tick, one pixel further in each time, as the single rings draw; beside it the
+// same stores by a plain loop on a screen-sized buffer.
+void BM_RingOutline(benchmark::State& state) {
+    Bench b(SizeOf(state));
+    const int rings = std::min(b.w(), b.h()) / 2 - 1;
+    size_t pixels = 0;
+    for (int i = 0; i < rings; ++i) pixels += 2 * static_cast<size_t>(b.w() - 2 * i) + 2 * static_cast<size_t>(b.h() - 2 * i - 2);
+    HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
+    int n = 0, rowsN = 0;
+    // The average outline's bytes; the reference copies that many every iteration.
+    b.Run(state, pixels * 4 / static_cast<size_t>(rings), [&] {
+        HGDIOBJ old = SelectObject(b.dc(), hollow);
+        Rectangle(b.dc(), static_cast<int16_t>(n), static_cast<int16_t>(n), static_cast<int16_t>(b.w() - n),
+                  static_cast<int16_t>(b.h() - n));
+        SelectObject(b.dc(), old);
+        rowsN = n;
+        n = (n + 1) % rings;
+    }, [&] {
+        const int l = rowsN, r = b.w() - 1 - rowsN, t = rowsN, bottom = b.h() - 1 - rowsN;
+        std::fill(b.ShadowRow(t) + l, b.ShadowRow(t) + r + 1, 0u);
+        std::fill(b.ShadowRow(bottom) + l, b.ShadowRow(bottom) + r + 1, 0u);
+        for (int y = t + 1; y < bottom; ++y) b.ShadowRow(y)[l] = b.ShadowRow(y)[r] = 0;
+    });
+}
+
 void Sizes(benchmark::internal::Benchmark* bm) {
     bm->ArgName("size")->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
@@ -194,5 +223,6 @@ BENCHMARK(BM_SlideDown)->Apply(Sizes);
 BENCHMARK(BM_ScatterSquares)->Apply(Sizes);
 BENCHMARK(BM_StretchShrink)->Apply(Sizes);
 BENCHMARK(BM_NestedRectangles)->Apply(Sizes);
+BENCHMARK(BM_RingOutline)->Apply(Sizes);
 
 }  // namespace
