@@ -2,6 +2,7 @@
 // icon table or the system's own set, drawn with DrawIcon.
 #include <vector>
 
+#include "platform/backend/icon_argb.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/system_icons.h"
 #include "platform/port.h"
@@ -18,11 +19,6 @@ struct IconImage {
 
 namespace {
 
-// The 16 standard colours, 0x00RRGGBB.
-constexpr uint32_t kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                   0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-
 std::vector<port::IconTemplate> g_templates;
 
 struct Loaded {
@@ -32,24 +28,15 @@ struct Loaded {
 };
 std::vector<Loaded> g_loaded;
 
-int Digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;  // '.' and anything unexpected are transparent
-}
-
-// Decodes a picture; a short or missing row leaves the rest transparent.
+// Decodes a picture (the same decoding as the window icon the desktop gets); a short or missing
+// row leaves the rest transparent.
 HICON MakeIcon(const char* const* rows) {
+    static_assert(kIconSize == backend::kIconSide);
     auto image = std::make_shared<IconImage>();
-    for (int y = 0; y < kIconSize && rows; ++y) {
-        const char* row = rows[y];
-        for (int x = 0; row && x < kIconSize && row[x]; ++x) {
-            const int d = Digit(row[x]);
-            if (d < 0) continue;
-            image->pixels[y * kIconSize + x] = kPalette[d];
-            image->opaque[y * kIconSize + x] = true;
-        }
+    const std::vector<uint32_t> argb = backend::IconArgb(port::IconTemplate{0, rows});
+    for (size_t i = 0; i < argb.size(); ++i) {
+        image->pixels[i] = argb[i] & 0x00FFFFFF;
+        image->opaque[i] = (argb[i] >> 24) != 0;
     }
     HGDIOBJ h = 0;
     Object* o = NewObject(Kind::Icon, h);
