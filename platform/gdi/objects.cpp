@@ -59,8 +59,8 @@ HGDIOBJ MakeStock(Kind kind, UINT brushStyle, int16_t penStyle, COLORREF color) 
 }
 
 bool AllocateBitmap(Object& o, int width, int height) {
-    // Rows start on cache lines (16 pixels), as the screen's do: a blit between a bitmap and the
-    // screen then copies whole lines on both sides.
+    // Rows start on cache lines (16 pixels): a blit between a bitmap and a screen of a usual
+    // width (whose rows do too) then copies whole lines on both sides.
     constexpr int kLine = 16;
     const int stride = (width + kLine - 1) / kLine * kLine;
     const size_t count = static_cast<size_t>(stride) * static_cast<size_t>(height);
