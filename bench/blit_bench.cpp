@@ -1,10 +1,8 @@
 // The drawing layer's blits at three screen sizes, each beside a memcpy that moves as many bytes
-// (reads plus writes) as the operation. The "ratio" counter is operation time over memcpy time,
-// both measured in the same iterations.
+// (reads plus writes) as the operation (bench/beside_memcpy.h).
 //
 // Bytes of each operation: 4 a pixel; a copy reads and writes, AND and XOR also read the
-// destination, outlines only write. The memcpy copies half the total, since it reads and
-// writes each byte once, between two buffers of that size, which stay in the cache.
+// destination, outlines only write.
 //
 // "ratio_rows" compares with plain memcpy calls over the same rows at the same places of
 // buffers as large as the operation's surfaces: the same memory traffic without the drawing
@@ -12,10 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/beside_memcpy.h"
 #include "platform/api.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/pixel_memory.h"
@@ -24,12 +22,11 @@
 namespace {
 
 using namespace win;
-using Clock = std::chrono::steady_clock;
-
-struct Size {
-    int w, h;
-};
-constexpr Size kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+using bench::OutlinePixels;
+using bench::Size;
+using bench::SizeOf;
+using bench::Sizes;
+using bench::SnapshotStride;
 
 // A screen in memory showing a picture, a context on it, and a memory context holding a bitmap
 // one pixel larger than the screen (the saver's snapshot).
@@ -62,44 +59,16 @@ public:
     uint32_t* ShadowRow(int y) { return shadowScreen_.data() + static_cast<size_t>(y) * size_.w; }
     uint32_t* ShadowSnapshotRow(int y) { return shadowSnapshot_.data() + static_cast<size_t>(y) * SnapshotStride(size_.w); }
 
-    // Runs `op` once per iteration and a memcpy of `bytes / 2` beside it, and `rows` (the same
-    // traffic by plain memcpy calls) when given; reports the ratios.
     template <class Op, class Rows>
-    void Run(benchmark::State& state, size_t bytes, Op op, Rows rows, bool haveRows = true) {
-        const size_t half = bytes / 2;
-        std::vector<uint8_t> from(half, 1), to(half, 2);
-        double opTime = 0, copyTime = 0, rowsTime = 0;
-        for (auto _ : state) {
-            const auto t0 = Clock::now();
-            op();
-            const auto t1 = Clock::now();
-            std::memcpy(to.data(), from.data(), half);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-            const auto t2 = Clock::now();
-            rows();
-            benchmark::ClobberMemory();
-            const auto t3 = Clock::now();
-            opTime += std::chrono::duration<double>(t1 - t0).count();
-            copyTime += std::chrono::duration<double>(t2 - t1).count();
-            rowsTime += std::chrono::duration<double>(t3 - t2).count();
-            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        }
-        state.counters["ratio"] = copyTime > 0 ? opTime / copyTime : 0;
-        if (haveRows && rowsTime > 0) state.counters["ratio_rows"] = opTime / rowsTime;
-        state.counters["memcpy_us"] = benchmark::Counter(copyTime * 1e6 / static_cast<double>(state.iterations()));
-        state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    void Run(benchmark::State& state, size_t bytes, Op op, Rows rows) {
+        bench::RunBesideMemcpy(state, bytes, op, rows, true);
     }
     template <class Op>
     void Run(benchmark::State& state, size_t bytes, Op op) {
-        Run(state, bytes, op, [] {}, false);
+        bench::RunBesideMemcpy(state, bytes, op);
     }
 
 private:
-    // The snapshot's rows as the drawing layer lays out a bitmap's: one column more than the
-    // screen, padded to whole cache lines.
-    static int SnapshotStride(int w) { return (w + 1 + 15) / 16 * 16; }
-
     Size size_;
     // Surfaces are laid out as the platform lays out its own: 2 MiB aligned, huge pages offered.
     backend::PixelMemory pixels_;
@@ -109,7 +78,6 @@ private:
     backend::PixelMemory shadowScreen_, shadowSnapshot_;
 };
 
-Size SizeOf(const benchmark::State& state) { return kSizes[state.range(0)]; }
 
 // One band step's copy: 32 rows of the snapshot, one column wider than the screen, through a
 // memory context made and freed within the step.
@@ -178,7 +146,7 @@ void BM_StretchShrink(benchmark::State& state) {
 void BM_NestedRectangles(benchmark::State& state) {
     Bench b(SizeOf(state));
     size_t pixels = 0;
-    for (int i = 0; i < 32; ++i) pixels += 2 * static_cast<size_t>(b.w() - 2 * i) + 2 * static_cast<size_t>(b.h() - 2 * i - 2);
+    for (int i = 0; i < 32; ++i) pixels += OutlinePixels(b.w() - 2 * i, b.h() - 2 * i);
     HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
     b.Run(state, pixels * 4, [&] {
         HGDIOBJ old = SelectObject(b.dc(), hollow);
@@ -195,7 +163,7 @@ void BM_RingOutline(benchmark::State& state) {
     Bench b(SizeOf(state));
     const int rings = std::min(b.w(), b.h()) / 2 - 1;
     size_t pixels = 0;
-    for (int i = 0; i < rings; ++i) pixels += 2 * static_cast<size_t>(b.w() - 2 * i) + 2 * static_cast<size_t>(b.h() - 2 * i - 2);
+    for (int i = 0; i < rings; ++i) pixels += OutlinePixels(b.w() - 2 * i, b.h() - 2 * i);
     HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
     int n = 0, rowsN = 0;
     // The average outline's bytes; the reference copies that many every iteration.
@@ -214,9 +182,6 @@ void BM_RingOutline(benchmark::State& state) {
     });
 }
 
-void Sizes(benchmark::internal::Benchmark* bm) {
-    bm->ArgName("size")->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
-}
 
 BENCHMARK(BM_BandCopy)->Apply(Sizes);
 BENCHMARK(BM_SlideDown)->Apply(Sizes);
