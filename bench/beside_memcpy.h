@@ -59,11 +59,14 @@ inline void Sizes(benchmark::internal::Benchmark* bm) {
     bm->ArgName("size")->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
-// One row more than a screen of width w and one column more, padded to whole cache lines: the
-// drawing layer's layout of the saver's snapshot.
+// The row length, in pixels, of the saver's snapshot of a screen w pixels wide: one column more,
+// padded to whole cache lines as the drawing layer lays out its bitmaps.
 inline int SnapshotStride(int w) { return (w + 1 + 15) / 16 * 16; }
 
-// The pixels of the outline along the inside of a w x h rectangle.
-inline size_t OutlinePixels(int w, int h) { return 2 * static_cast<size_t>(w) + 2 * static_cast<size_t>(h - 2); }
+// The pixels of the 1-pixel outline along the inside of a w x h rectangle.
+inline int64_t OutlinePixels(int64_t w, int64_t h) {
+    if (w <= 0 || h <= 0) return 0;
+    return w == 1 || h == 1 ? w * h : 2 * (w + h) - 4;
+}
 
 }  // namespace bench

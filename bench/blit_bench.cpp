@@ -146,7 +146,7 @@ void BM_StretchShrink(benchmark::State& state) {
 void BM_NestedRectangles(benchmark::State& state) {
     Bench b(SizeOf(state));
     size_t pixels = 0;
-    for (int i = 0; i < 32; ++i) pixels += OutlinePixels(b.w() - 2 * i, b.h() - 2 * i);
+    for (int i = 0; i < 32; ++i) pixels += static_cast<size_t>(OutlinePixels(b.w() - 2 * i, b.h() - 2 * i));
     HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
     b.Run(state, pixels * 4, [&] {
         HGDIOBJ old = SelectObject(b.dc(), hollow);
@@ -163,7 +163,7 @@ void BM_RingOutline(benchmark::State& state) {
     Bench b(SizeOf(state));
     const int rings = std::min(b.w(), b.h()) / 2 - 1;
     size_t pixels = 0;
-    for (int i = 0; i < rings; ++i) pixels += OutlinePixels(b.w() - 2 * i, b.h() - 2 * i);
+    for (int i = 0; i < rings; ++i) pixels += static_cast<size_t>(OutlinePixels(b.w() - 2 * i, b.h() - 2 * i));
     HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
     int n = 0, rowsN = 0;
     // The average outline's bytes; the reference copies that many every iteration.

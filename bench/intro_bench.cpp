@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/beside_memcpy.h"
 #include "host/host.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/port.h"
@@ -52,6 +53,7 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
+using bench::OutlinePixels;
 using Clock = std::chrono::steady_clock;
 constexpr uint32_t kSeed = 1;
 
@@ -64,21 +66,16 @@ struct FollowingGenerator {
     }
 };
 
-int64_t Outline(int64_t w, int64_t h) {
-    if (w <= 0 || h <= 0) return 0;
-    return w == 1 || h == 1 ? w * h : 2 * (w + h) - 4;
-}
-
 // Bytes that a drawing tick of `kind` read and wrote, from the state before it.
 int64_t DrawingTickBytes(int kind, int16_t n, WORD wipeStarted, int64_t W, int64_t H, FollowingGenerator& g) {
     const int64_t shorter = std::min(W, H);
     auto square = [&] { return std::min<int64_t>(g.Draw() % 65 + 64, shorter); };
     switch (kind) {
     case 0:
-        return 4 * Outline(W - 2 * n, H - 2 * n);
+        return 4 * OutlinePixels(W - 2 * n, H - 2 * n);
     case 1: {
         int64_t pixels = 0;
-        for (int64_t i = n; W - i >= i && H - i >= i; i += 32) pixels += Outline(W - 2 * i, H - 2 * i);
+        for (int64_t i = n; W - i >= i && H - i >= i; i += 32) pixels += OutlinePixels(W - 2 * i, H - 2 * i);
         return 4 * pixels;
     }
     case 2: {
@@ -109,7 +106,7 @@ int64_t DrawingTickBytes(int kind, int16_t n, WORD wipeStarted, int64_t W, int64
     case 11: {
         const int64_t m = n + 32;
         int64_t rings = 0;
-        for (int64_t i = m - 32; i < m; ++i) rings += Outline(W - 2 * i, H - 2 * i);
+        for (int64_t i = m - 32; i < m; ++i) rings += OutlinePixels(W - 2 * i, H - 2 * i);
         return 4 * ((W - 2 * m + 63) * (H - 2 * m + 63) + (W - 2 * m - 1) * (H - 2 * m - 1) + rings);
     }
     case 12: {
@@ -181,8 +178,7 @@ public:
     // The band's own rows copied between buffers shaped like the snapshot and the screen, plus its strip filled: the same memory the band step touches, without the
     // platform around it.
     double CopyBandRows(int16_t top, int16_t stripTop, int16_t stripRows) {
-        // The snapshot is one column wider, its rows padded to whole cache lines.
-        const size_t row = static_cast<size_t>(w_) * 4, snapshotRow = (row + 4 + 63) / 64 * 64;
+        const size_t row = static_cast<size_t>(w_) * 4, snapshotRow = static_cast<size_t>(bench::SnapshotStride(w_)) * 4;
         const auto t0 = Clock::now();
         for (int y = top; y < top + 32; ++y)
             std::memcpy(to_.data() + y * row, from_.data() + y * snapshotRow, row);
@@ -303,16 +299,14 @@ void BM_BandStep(benchmark::State& state) {
     Report(state, sum);
 }
 
-const int kSizes[][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
-
 void IntroArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"kind", "w", "h"});
     for (int kind = 0; kind <= 13; ++kind)
-        for (const auto& s : kSizes) b->Args({kind, s[0], s[1]});
+        for (const auto& s : bench::kSizes) b->Args({kind, s.w, s.h});
 }
 void BandArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h"});
-    for (const auto& s : kSizes) b->Args({s[0], s[1]});
+    for (const auto& s : bench::kSizes) b->Args({s.w, s.h});
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ void BM_PixmanStretchShrink(benchmark::State& state) {
 void BM_PixmanNestedRectangles(benchmark::State& state) {
     PixmanBench b(SizeOf(state));
     size_t pixels = 0;
-    for (int i = 0; i < 32; ++i) pixels += OutlinePixels(b.w() - 2 * i, b.h() - 2 * i);
+    for (int i = 0; i < 32; ++i) pixels += static_cast<size_t>(OutlinePixels(b.w() - 2 * i, b.h() - 2 * i));
     bench::RunBesideMemcpy(state, pixels * 4, [&] {
         for (int i = 0; i < 32; ++i) b.Outline(i, i, b.w() - i, b.h() - i);
     });
@@ -102,7 +102,7 @@ void BM_PixmanRingOutline(benchmark::State& state) {
     PixmanBench b(SizeOf(state));
     const int rings = std::min(b.w(), b.h()) / 2 - 1;
     size_t pixels = 0;
-    for (int i = 0; i < rings; ++i) pixels += OutlinePixels(b.w() - 2 * i, b.h() - 2 * i);
+    for (int i = 0; i < rings; ++i) pixels += static_cast<size_t>(OutlinePixels(b.w() - 2 * i, b.h() - 2 * i));
     int n = 0;
     bench::RunBesideMemcpy(state, pixels * 4 / static_cast<size_t>(rings), [&] {
         b.Outline(n, n, b.w() - n, b.h() - n);
