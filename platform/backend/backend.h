@@ -55,6 +55,7 @@ struct TopLevelInfo {
     std::string title;   // Windows-1252 bytes
     HWND owner = 0;
     bool modal = false;
+    bool popup = false;  // no caption: a menu, shown without the window manager and never focused
 };
 
 constexpr uint64_t kNoDeadline = std::numeric_limits<uint64_t>::max();

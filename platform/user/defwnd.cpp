@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
 #include "platform/user/wipe.h"
 #include "platform/user/wm.h"
@@ -52,6 +53,10 @@ LRESULT SetText(Window* w, LPARAM lParam) {
     return TRUE;
 }
 
+bool HasSystemMenu(const Window* w) {
+    return !(w->style & WS_CHILD) && (w->style & WS_SYSMENU) && (w->style & WS_CAPTION) == WS_CAPTION;
+}
+
 LRESULT GetText(const Window* w, WPARAM size, LPARAM lParam) {
     char* buffer = reinterpret_cast<char*>(lParam);
     if (!buffer || size == 0) return 0;
@@ -70,7 +75,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(hwnd); return 0;
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
+                case SC_MOUSEMENU:
+                case SC_KEYMENU:
+                    // Alt+Space or a click on the box: the system menu, when the window shows one.
+                    if (HasSystemMenu(w) && ((wParam & 0xFFF0) == SC_MOUSEMENU || lParam == ' '))
+                        dialog_internal::TrackSystemMenu(hwnd, (wParam & 0xFFF0) == SC_KEYMENU);
+                    break;
+                default: break;
+            }
+            return 0;
+        case WM_SYSCHAR:
+            if (wParam == ' ') SendMessage(wm::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
             return 0;
         case WM_NCACTIVATE:
             w->frameActive = wParam != 0;
@@ -100,6 +117,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NCLBUTTONDOWN:
             if (static_cast<int16_t>(wParam) == user_internal::HTCAPTION) wm::BeginCaptionDrag(hwnd);
+            if (static_cast<int16_t>(wParam) == user_internal::HTSYSMENU) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) SetFocus(hwnd);

@@ -1,4 +1,4 @@
-// The platform's own window classes: the dialog class and the three controls.
+// The platform's own window classes: the dialog class, the three controls and the popup menu.
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
 
@@ -16,6 +16,7 @@ void RegisterControlClasses() {
         {"BUTTON", dialog_internal::ButtonWndProc, CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE},
         {"EDIT", dialog_internal::EditWndProc, 0, COLOR_WINDOW},
         {"STATIC", dialog_internal::StaticWndProc, 0, COLOR_WINDOW},
+        {dialog_internal::kMenuClass, dialog_internal::MenuWndProc, CS_SAVEBITS, COLOR_MENU},
     };
     for (const ClassDef& def : defs) {
         WNDCLASS wc;

@@ -60,12 +60,20 @@ bool IsPushButton(HWND hwnd);
 void CloseAsCancel(HWND dialog);
 // Drops the window's own system menu (it is being destroyed).
 void ForgetSystemMenu(HWND hwnd);
+// The state (MF_GRAYED, MF_DISABLED or 0) of a window's system-menu item, without making the
+// window a changed copy of the menu.
+UINT SystemMenuItemState(HWND hwnd, WPARAM command);
+// Opens the system menu of a top-level window and runs it until it is left; a chosen item is
+// sent to the window as WM_SYSCOMMAND.
+void TrackSystemMenu(HWND owner, bool byKeyboard);
+constexpr const char* kMenuClass = "#32768";
 
 // Control window procedures (registered by RegisterControlClasses).
 LRESULT ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT MenuWndProc(HWND, UINT, WPARAM, LPARAM);
 
 // ---- Drawing helpers --------------------------------------------------------------------------
 void FillSys(HDC hdc, const RECT& r, int16_t colorIndex);

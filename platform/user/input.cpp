@@ -205,7 +205,9 @@ void Mouse(const backend::Event& ev) {
     if (!target) return;
     const HWND top = wm::TopLevelOf(target);
     const bool press = ev.type == backend::EventType::ButtonDown;
-    if (press && !GetCapture() && top != GetActiveWindow()) {
+    // A window that answers MA_NOACTIVATE (an open menu) takes the press without being activated.
+    if (press && !GetCapture() && top != GetActiveWindow() &&
+        SendMessage(top, WM_MOUSEACTIVATE, top, MAKELPARAM(0, static_cast<WORD>(message))) != MA_NOACTIVATE) {
         wm::Activate(top, false, WA_CLICKACTIVE);
         if (!Find(target)) return;
     }

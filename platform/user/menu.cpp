@@ -1,5 +1,5 @@
 // The system menu: each window may have its own changed copy of the default items; reverting
-// drops the copy. Only the items' states are kept, since nothing here draws a menu bar.
+// drops the copy. Only the items' states are kept here; menu_popup.cpp shows them.
 #include <map>
 #include <vector>
 
@@ -83,6 +83,16 @@ namespace dialog_internal {
 
 void ForgetSystemMenu(HWND hwnd) {
     if (HMENU handle = MenuOf(hwnd)) g_menus.erase(handle);
+}
+
+UINT SystemMenuItemState(HWND hwnd, WPARAM command) {
+    if (HMENU handle = MenuOf(hwnd)) {
+        const Item* item = FindItem(handle, static_cast<UINT>(command), MF_BYCOMMAND);
+        return item ? item->state : MF_GRAYED;
+    }
+    for (const Item& item : kDefaultItems)
+        if (item.command == command) return item.state;
+    return MF_GRAYED;
 }
 
 }  // namespace dialog_internal

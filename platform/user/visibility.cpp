@@ -82,6 +82,7 @@ void NotifyTopLevel(HWND hwnd) {
     info.title = w->text;
     info.owner = w->owner;
     info.modal = w->owner != 0 && !IsWindowEnabled(w->owner);
+    info.popup = (w->style & WS_CAPTION) != WS_CAPTION;
     w->shownToBackend = true;
     port::CurrentBackend().TopLevelChanged(hwnd, info);
 }

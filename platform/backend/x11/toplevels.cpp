@@ -59,9 +59,20 @@ Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
     attrs.background_pixmap = None;  // our pixels are sent right after mapping
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                        ExposureMask | FocusChangeMask | StructureNotifyMask;
+    // A menu opens where the platform puts it, over its dialog, and leaves the focus there: the
+    // window manager never sees it.
+    attrs.override_redirect = info.popup ? True : False;
     Window w = XCreateWindow(display_, root_, info.rect.left, info.rect.top, Width(info.rect), Height(info.rect), 0,
-                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attrs);
+                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask | CWOverrideRedirect,
+                             &attrs);
     if (pointerHidden_) XDefineCursor(display_, w, invisible_);
+    if (info.popup) {
+        Atom menu = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+        XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&menu), 1);
+        XMapRaised(display_, w);
+        return w;
+    }
     SetTitle(w, info.title);
     SetIcon(w);
 

@@ -1,0 +1,209 @@
+// The system menu as the user sees it: a popup below the system-menu box, opened by a click on
+// the box or by Alt+Space, with its own loop until an item is chosen or the menu is left. Items
+// show the states that EnableMenuItem gave them; a greyed item cannot be chosen.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/user/dialog_internal.h"
+#include "platform/user/internal.h"
+
+namespace win::dialog_internal {
+
+namespace {
+
+struct Entry {
+    WPARAM command;
+    const char* text;  // Windows-1252; '&' marks the mnemonic, a tab the accelerator's column
+};
+
+// A dialog's frame cannot be sized, minimised or maximised, and is moved by dragging its caption,
+// so its menu holds Move (always greyed) and Close.
+const Entry kEntries[] = {
+    {SC_MOVE, "&Verschieben"},
+    {SC_CLOSE, "S&chlie\xDF" "en\tAlt+F4"},
+};
+constexpr int kCount = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
+
+struct Tracking {
+    HWND owner = 0;
+    HWND menu = 0;
+    UINT states[kCount] = {};
+    int selected = -1;  // -1: none highlighted
+    int16_t rowHeight = 0;
+};
+Tracking* g_tracking = nullptr;
+
+bool Greyed(const Tracking& t, int i) { return (t.states[i] & (MF_GRAYED | MF_DISABLED)) != 0; }
+
+UINT StateOf(HWND owner, WPARAM command) {
+    if (command == SC_MOVE) return MF_GRAYED;
+    return SystemMenuItemState(owner, command);
+}
+
+// The item under a point in the menu's client coordinates, or -1.
+int ItemAt(const Tracking& t, int16_t x, int16_t y) {
+    RECT client;
+    GetClientRect(t.menu, &client);
+    if (x < client.left + 1 || x >= client.right - 1 || y < 1 || t.rowHeight <= 0) return -1;
+    const int i = (y - 1) / t.rowHeight;
+    return i < kCount ? i : -1;
+}
+
+void Select(Tracking& t, int i) {
+    if (t.selected == i) return;
+    t.selected = i;
+    InvalidateRect(t.menu, nullptr, TRUE);
+}
+
+void Paint(HWND hwnd, const Tracking& t) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillSys(hdc, client, COLOR_MENU);
+    FrameSys(hdc, client, COLOR_WINDOWFRAME);
+    HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+    SetBkMode(hdc, TRANSPARENT);
+    const int16_t margin = static_cast<int16_t>(t.rowHeight / 2 + 4);
+    for (int i = 0; i < kCount; ++i) {
+        RECT row{1, static_cast<int16_t>(1 + i * t.rowHeight), static_cast<int16_t>(client.right - 1),
+                 static_cast<int16_t>(1 + (i + 1) * t.rowHeight)};
+        const bool lit = i == t.selected;
+        if (lit) FillSys(hdc, row, COLOR_HIGHLIGHT);
+        SetTextColor(hdc, GetSysColor(Greyed(t, i) ? COLOR_GRAYTEXT : lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        const std::string text = kEntries[i].text;
+        const size_t tab = text.find('\t');
+        RECT area = row;
+        area.left = static_cast<int16_t>(area.left + margin);
+        area.right = static_cast<int16_t>(area.right - margin);
+        DrawText(hdc, text.c_str(), static_cast<int16_t>(std::min(tab, text.size())), &area,
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (tab != std::string::npos)
+            DrawText(hdc, text.c_str() + tab + 1, static_cast<int16_t>(text.size() - tab - 1), &area,
+                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    SelectObject(hdc, oldFont);
+    EndPaint(hwnd, &ps);
+}
+
+// Opens the menu window below the owner's system-menu box, sized to its texts.
+HWND OpenMenu(Tracking& t) {
+    HDC screen = GetDC(0);
+    HGDIOBJ oldFont = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    int16_t width = 0, height = 0;
+    for (const Entry& e : kEntries) {
+        const std::string text = e.text;
+        const size_t tab = text.find('\t');
+        const DWORD label = GetTextExtent(screen, text.c_str(), static_cast<int16_t>(std::min(tab, text.size())));
+        const DWORD accel =
+            tab == std::string::npos ? 0 : GetTextExtent(screen, text.c_str() + tab + 1, static_cast<int16_t>(text.size() - tab - 1));
+        width = std::max<int16_t>(width, static_cast<int16_t>(LOWORD(label) + LOWORD(accel)));
+        height = std::max<int16_t>(height, static_cast<int16_t>(HIWORD(label)));
+    }
+    SelectObject(screen, oldFont);
+    ReleaseDC(0, screen);
+    t.rowHeight = static_cast<int16_t>(height + 6);
+    const int16_t margin = static_cast<int16_t>(t.rowHeight / 2 + 4);
+    width = static_cast<int16_t>(width + 3 * margin + 2);
+
+    RECT owner;
+    GetWindowRect(t.owner, &owner);
+    const RECT insets = user_internal::NonClientInsets(static_cast<DWORD>(GetWindowLong(t.owner, GWL_STYLE)),
+                                                       static_cast<DWORD>(GetWindowLong(t.owner, GWL_EXSTYLE)));
+    const int16_t x = static_cast<int16_t>(owner.left + insets.left);
+    const int16_t y = static_cast<int16_t>(owner.top + insets.top);
+    HWND menu = CreateWindow(kMenuClass, "", WS_POPUP, x, y, width, static_cast<int16_t>(kCount * t.rowHeight + 2),
+                             t.owner, 0, 0, nullptr);
+    if (menu) ShowWindow(menu, SW_SHOWNA);
+    return menu;
+}
+
+// The loop of an open menu; the command chosen, or 0.
+WPARAM Run(Tracking& t) {
+    for (;;) {
+        if (!IsWindow(t.owner) || !IsWindow(t.menu) || GetActiveWindow() != t.owner) return 0;
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            PostQuitMessage(static_cast<int16_t>(msg.wParam));
+            return 0;
+        }
+        if (CallMsgFilter(&msg, MSGF_MENU)) continue;
+        switch (msg.message) {
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
+                // Translated so that a letter arrives as WM_CHAR here, not typed into the focus.
+                TranslateMessage(&msg);
+                if (msg.wParam == VK_ESCAPE || msg.wParam == VK_MENU) return 0;
+                if (msg.wParam == VK_UP || msg.wParam == VK_DOWN) {
+                    const int step = msg.wParam == VK_UP ? kCount - 1 : 1;
+                    Select(t, t.selected < 0 ? (step == 1 ? 0 : kCount - 1) : (t.selected + step) % kCount);
+                } else if (msg.wParam == VK_RETURN && t.selected >= 0 && !Greyed(t, t.selected)) {
+                    return kEntries[t.selected].command;
+                }
+                continue;
+            case WM_CHAR:
+            case WM_SYSCHAR: {
+                const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(msg.wParam)));
+                for (int i = 0; i < kCount; ++i) {
+                    const char* amp = std::strchr(kEntries[i].text, '&');
+                    if (amp && std::toupper(static_cast<unsigned char>(amp[1])) == c) {
+                        Select(t, i);
+                        if (!Greyed(t, i)) return kEntries[i].command;
+                    }
+                }
+                continue;
+            }
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+                continue;
+            case WM_MOUSEMOVE:
+            case WM_LBUTTONUP:
+                if (msg.hwnd == t.menu) {
+                    const int i = ItemAt(t, static_cast<int16_t>(LOWORD(msg.lParam)), static_cast<int16_t>(HIWORD(msg.lParam)));
+                    Select(t, i);
+                    if (msg.message == WM_LBUTTONUP && i >= 0 && !Greyed(t, i)) return kEntries[i].command;
+                }
+                continue;
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+            case WM_MBUTTONDOWN:
+            case WM_NCLBUTTONDOWN:
+                // A press outside the menu leaves it; the press itself goes nowhere else.
+                if (msg.hwnd != t.menu) return 0;
+                continue;
+            default:
+                DispatchMessage(&msg);
+        }
+    }
+}
+
+}  // namespace
+
+LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && g_tracking && g_tracking->menu == hwnd) {
+        Paint(hwnd, *g_tracking);
+        return 0;
+    }
+    if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void TrackSystemMenu(HWND owner, bool byKeyboard) {
+    if (g_tracking || !IsWindow(owner)) return;  // one menu at a time
+    Tracking t;
+    t.owner = owner;
+    for (int i = 0; i < kCount; ++i) t.states[i] = StateOf(owner, kEntries[i].command);
+    t.selected = byKeyboard ? 0 : -1;
+    g_tracking = &t;
+    t.menu = OpenMenu(t);
+    const WPARAM command = t.menu ? Run(t) : 0;
+    g_tracking = nullptr;
+    if (IsWindow(t.menu)) DestroyWindow(t.menu);
+    if (command && IsWindow(owner)) SendMessage(owner, WM_SYSCOMMAND, command, 0);
+}
+
+}  // namespace win::dialog_internal
