@@ -122,10 +122,25 @@ HWND OpenMenu(Tracking& t) {
     return menu;
 }
 
-// The loop of an open menu; the command chosen, or 0.
+// The loop of an open menu; the command chosen, or 0. A key that chooses or leaves closes the
+// menu at once, but the loop lasts until that key is released, so that the character it types
+// cannot reach the window under the menu.
 WPARAM Run(Tracking& t) {
+    bool closing = false;
+    WPARAM chosen = 0;
+    WPARAM closingKey = 0;
+    WPARAM keyDown = 0;  // the key held now, whose characters may still come
+    auto closeOnRelease = [&](WPARAM command, WPARAM vk) {
+        closing = true;
+        chosen = command;
+        closingKey = vk;
+        ShowWindow(t.menu, SW_HIDE);
+    };
     for (;;) {
-        if (!IsWindow(t.owner) || !IsWindow(t.menu) || GetActiveWindow() != t.owner) return 0;
+        // The menu goes with its window: when that is gone, ended (a dialog) or no longer active.
+        const DialogData* d = GetDialog(t.owner);
+        if (!IsWindow(t.owner) || !IsWindow(t.menu) || GetActiveWindow() != t.owner || (d && d->ended))
+            return closing ? chosen : 0;
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(static_cast<int16_t>(msg.wParam));
@@ -135,34 +150,42 @@ WPARAM Run(Tracking& t) {
         switch (msg.message) {
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
-                // Translated so that a letter arrives as WM_CHAR here, not typed into the focus.
+                // Translated so that what the key types arrives here as WM_CHAR, not in the focus.
                 TranslateMessage(&msg);
-                if (msg.wParam == VK_ESCAPE || msg.wParam == VK_MENU) return 0;
-                if (msg.wParam == VK_UP || msg.wParam == VK_DOWN) {
+                if (closing) return chosen;  // another key before the release
+                keyDown = msg.wParam;
+                if (msg.wParam == VK_ESCAPE || msg.wParam == VK_MENU) {
+                    closeOnRelease(0, msg.wParam);
+                } else if (msg.wParam == VK_UP || msg.wParam == VK_DOWN) {
                     const int step = msg.wParam == VK_UP ? kCount - 1 : 1;
                     Select(t, t.selected < 0 ? (step == 1 ? 0 : kCount - 1) : (t.selected + step) % kCount);
                 } else if (msg.wParam == VK_RETURN && t.selected >= 0 && !Greyed(t, t.selected)) {
-                    return kEntries[t.selected].command;
+                    closeOnRelease(kEntries[t.selected].command, msg.wParam);
                 }
+                continue;
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+                if (closing && msg.wParam == closingKey) return chosen;
+                if (msg.wParam == keyDown) keyDown = 0;
                 continue;
             case WM_CHAR:
             case WM_SYSCHAR: {
+                if (closing) continue;
                 const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(msg.wParam)));
                 for (int i = 0; i < kCount; ++i) {
                     const char* amp = std::strchr(kEntries[i].text, '&');
-                    if (amp && std::toupper(static_cast<unsigned char>(amp[1])) == c) {
-                        Select(t, i);
-                        if (!Greyed(t, i)) return kEntries[i].command;
-                    }
+                    if (!amp || std::toupper(static_cast<unsigned char>(amp[1])) != c) continue;
+                    Select(t, i);
+                    if (Greyed(t, i)) break;
+                    if (!keyDown) return kEntries[i].command;  // typed without a key of its own
+                    closeOnRelease(kEntries[i].command, keyDown);
+                    break;
                 }
                 continue;
             }
-            case WM_KEYUP:
-            case WM_SYSKEYUP:
-                continue;
             case WM_MOUSEMOVE:
             case WM_LBUTTONUP:
-                if (msg.hwnd == t.menu) {
+                if (!closing && msg.hwnd == t.menu) {
                     const int i = ItemAt(t, static_cast<int16_t>(LOWORD(msg.lParam)), static_cast<int16_t>(HIWORD(msg.lParam)));
                     Select(t, i);
                     if (msg.message == WM_LBUTTONUP && i >= 0 && !Greyed(t, i)) return kEntries[i].command;
@@ -173,7 +196,7 @@ WPARAM Run(Tracking& t) {
             case WM_MBUTTONDOWN:
             case WM_NCLBUTTONDOWN:
                 // A press outside the menu leaves it; the press itself goes nowhere else.
-                if (msg.hwnd != t.menu) return 0;
+                if (closing || msg.hwnd != t.menu) return closing ? chosen : 0;
                 continue;
             default:
                 DispatchMessage(&msg);
