@@ -1,74 +1,32 @@
-#!/bin/bash
-# End to end: the configure dialog's system menu on a virtual X server. A click on the
-# system-menu box opens the menu as a window of its own over the dialog, without taking the
-# focus; its mnemonic C chooses Close, which cancels the dialog: nothing is written.
-set -uo pipefail
+#!/usr/bin/env bash
+# The configure dialog's system menu on a real display: a click on the system-menu box opens the
+# menu as a window of its own just below the box, the dialog keeps the focus, and the menu's
+# mnemonic C chooses Close, which cancels the dialog: exit code 1, nothing written.
+source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
-BIN=${1:?usage: configure_system_menu.sh PATH-TO-korvane-bitmap6}
 CAPTION='Korvane: Bitmap 6'
-for tool in Xvfb xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "configure_system_menu.sh: $tool is missing" >&2; exit 77; }
-done
 
-work=$(mktemp -d /tmp/korvane-e2e-sysmenu-XXXXXX)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_start_x 1024 768
+e2e_start_saver /c
+DIALOG=$(timeout 10 xdotool search --sync --name "^$CAPTION\$" | head -n 1) || true
+[ -n "$DIALOG" ] || e2e_fail "no window named '$CAPTION' appeared"
+# No window manager: the pointer on the dialog and the focus given by hand.
+xdotool mousemove --window "$DIALOG" 10 10
+xdotool windowfocus --sync "$DIALOG" 2>/dev/null || xdotool windowfocus "$DIALOG"
 
-fail() {
-    echo "configure_system_menu.sh: $*" >&2
-    [ -f "$work/app.err" ] && sed 's/^/  app: /' "$work/app.err" >&2
-    exit 1
-}
-
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-read -r -t 30 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display"
-
-mkdir "$work/profile"
-timeout 60 "$BIN" --backend=x11 --profile-dir="$work/profile" /c >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
-
-window=$(timeout 30 xdotool search --sync --name "^${CAPTION}\$" | head -n 1)
-[ -n "$window" ] || fail "no window named '$CAPTION' appeared"
-xdotool mousemove --window "$window" 10 10
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-
-# Mapped override-redirect windows on the root: the menu is the only one this program makes.
-popups() {
-    local n=0 id
-    for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
-        if xwininfo -id "$id" | grep -q 'Map State: IsViewable' &&
-           xwininfo -id "$id" -all 2>/dev/null | grep -q 'Override Redirect State: yes'; then
-            n=$((n + 1))
-        fi
-    done
-    echo "$n"
-}
-
-[ "$(popups)" -eq 0 ] || fail "a popup is up before the click"
-# The system-menu box sits in the caption's left corner, inside the 4-pixel frame.
-xdotool mousemove --window "$window" 12 12 click 1
-for _ in $(seq 50); do
-    [ "$(popups)" -eq 1 ] && break
-    sleep 0.1
-done
-[ "$(popups)" -eq 1 ] || fail "the click on the system-menu box opened no menu"
-focused=$(xdotool getwindowfocus)
-[ "$focused" = "$window" ] || fail "the menu took the focus ($focused, not $window)"
+! "$PROBE" popup 0 >/dev/null || e2e_fail "a menu is up before the click"
+# The box sits at the caption's left end, inside the 4-pixel frame.
+xdotool mousemove --window "$DIALOG" 12 12 click 1
+menu=$("$PROBE" popup 3000) || e2e_fail "the click on the system-menu box opened no menu"
+read -r dx dy _ _ < <("$PROBE" geometry "$DIALOG")
+read -r mx my _ _ <<<"$menu"
+[ "$mx" = $((dx + 4)) ] && [ "$my" = $((dy + 4 + 18)) ] ||
+    e2e_fail "the menu is at $mx,$my, not below the box of the dialog at $dx,$dy"
+[ "$(xdotool getwindowfocus)" = "$DIALOG" ] || e2e_fail "the menu took the focus"
+e2e_pass "the menu opened below the box, the dialog kept the focus"
 
 xdotool key --delay 40 c
-wait "$app_pid"
-rc=$?
-app_pid=
-[ "$rc" -eq 1 ] || fail "configure mode ended with $rc, not 1"
-[ ! -f "$work/profile/control.ini" ] || fail "Close wrote control.ini: $(cat "$work/profile/control.ini")"
-echo "configure_system_menu.sh: the menu opened over the dialog and its Close cancelled it"
+e2e_wait_exit 5 || e2e_fail "Close did not end the configure run"
+[ "$E2E_RC" = 1 ] || e2e_fail "exit code $E2E_RC after Close, expected 1"
+[ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "Close wrote: $(cat "$E2E_TMP/profile/control.ini")"
+e2e_pass "Close cancelled the dialog and wrote nothing"

@@ -5,6 +5,8 @@
 //   x11probe cover TIMEOUT_MS         wait for a mapped override-redirect window of root size; print its id
 //   x11probe count-covers MS          count such windows mapped during MS milliseconds
 //   x11probe covered                  exit 0 when such a window is mapped now, else 1
+//   x11probe popup TIMEOUT_MS         wait for a mapped override-redirect window smaller than the
+//                                     root (a menu); print its X Y W H, exit 1 when none came
 //   x11probe cursor-hidden            exit 0 when the pointer's image is fully transparent, else 1
 //   x11probe pixel X Y                print the root window's pixel as RRGGBB
 //   x11probe grab-free                exit 0 when the keyboard and pointer can be grabbed (released at once)
@@ -92,6 +94,33 @@ int Cover(long long timeoutMs) {
     if (!w) return 1;
     std::printf("0x%lx\n", w);
     return 0;
+}
+
+int Geometry(Window win);
+
+// A mapped override-redirect window that does not cover the screen (a menu).
+bool IsPopup(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy, w, &a) && a.override_redirect && a.map_state == IsViewable && !IsCover(w);
+}
+
+// Waits for a popup and prints its geometry; 1 when none came in time.
+int Popup(long long timeoutMs) {
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    long long deadline = NowMs() + timeoutMs;
+    Window w = 0, r, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy, root, &r, &parent, &children, &n)) {
+        for (unsigned i = n; i-- > 0 && !w;)
+            if (IsPopup(children[i])) w = children[i];
+        XFree(children);
+    }
+    XEvent ev;
+    while (!w && NextEvent(ev, deadline))
+        if (ev.type == MapNotify && IsPopup(ev.xmap.window)) w = ev.xmap.window;
+    if (!w) return 1;
+    return Geometry(w);
 }
 
 int CountCovers(long long ms) {
@@ -302,6 +331,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "cover")) rc = Cover(arg(2));
     else if (!std::strcmp(cmd, "count-covers")) rc = CountCovers(arg(2));
     else if (!std::strcmp(cmd, "covered")) rc = FindCover() ? 0 : 1;
+    else if (!std::strcmp(cmd, "popup")) rc = Popup(arg(2));
     else if (!std::strcmp(cmd, "cursor-hidden")) rc = CursorHidden();
     else if (!std::strcmp(cmd, "pixel")) rc = Pixel(static_cast<int>(arg(2)), static_cast<int>(arg(3)));
     else if (!std::strcmp(cmd, "grab-free")) rc = GrabFree();
