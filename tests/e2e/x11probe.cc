@@ -57,17 +57,20 @@ bool IsCover(Window w) {
            a.y + a.height >= rootH;
 }
 
-Window FindCover() {
+// The topmost child of the root for which `is` holds, or 0.
+Window FindTopmost(bool (*is)(Window)) {
     Window r, parent, *children = nullptr;
     unsigned n = 0;
     Window found = 0;
     if (XQueryTree(dpy, root, &r, &parent, &children, &n)) {
         for (unsigned i = n; i-- > 0 && !found;)
-            if (IsCover(children[i])) found = children[i];
+            if (is(children[i])) found = children[i];
         XFree(children);
     }
     return found;
 }
+
+Window FindCover() { return FindTopmost(IsCover); }
 
 // Waits for the next event until the deadline; false when the deadline came.
 bool NextEvent(XEvent& ev, long long deadline) {
@@ -109,13 +112,7 @@ int Popup(long long timeoutMs) {
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
     long long deadline = NowMs() + timeoutMs;
-    Window w = 0, r, parent, *children = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(dpy, root, &r, &parent, &children, &n)) {
-        for (unsigned i = n; i-- > 0 && !w;)
-            if (IsPopup(children[i])) w = children[i];
-        XFree(children);
-    }
+    Window w = FindTopmost(IsPopup);
     XEvent ev;
     while (!w && NextEvent(ev, deadline))
         if (ev.type == MapNotify && IsPopup(ev.xmap.window)) w = ev.xmap.window;
