@@ -125,10 +125,12 @@ TEST_F(SystemMenuTest, AClickOnTheBoxOpensTheMenuBelowItAndItsCloseCancels) {
     LookAtMenu(400, open);
     LookAtMenu(800, later);
     ClickRow(900, kCloseRow);
-    MenuSeen after;
-    LookAtMenu(1200, after);
+    bool stillUp = false;
+    Probe(1200, [&] { stillUp = ActiveDialog() != 0; });
     EXPECT_EQ(RunChangeDialog(), FALSE) << "Close is Cancel";
     UnhookWindowsHook(WH_MSGFILTER, &MenuFilter);
+    EXPECT_FALSE(stillUp) << "the click on Close ended the dialog";
+    EXPECT_EQ(OpenMenu(), 0u) << "the menu went with the dialog";
 
     ASSERT_NE(open.menu, 0u) << "the menu opened";
     EXPECT_EQ(open.menuOwner, open.dialog);
@@ -142,7 +144,6 @@ TEST_F(SystemMenuTest, AClickOnTheBoxOpensTheMenuBelowItAndItsCloseCancels) {
     EXPECT_GT(later.ticks, open.ticks) << "timers go on while the menu is open";
     EXPECT_EQ(later.menu, open.menu);
     EXPECT_GT(g_menuFilterCalls, 0) << "the menu's loop passes its messages to the filter as MSGF_MENU";
-    EXPECT_EQ(after.menu, 0u) << "gone with the dialog";
     EXPECT_EQ(StoredEntry(), StoredForm("geheim")) << "nothing written";
 }
 
@@ -168,8 +169,10 @@ TEST_F(SystemMenuTest, AltSpaceOpensItAndTheKeysWorkTheMenuNotTheEdit) {
         LookAtMenu(250, open);
         LookAtMenu(700, after);
         int editLength = -1;
+        bool stillUp = false;
         Probe(750, [&] {
             if (HWND dialog = ActiveDialog()) {
+                stillUp = true;
                 editLength = GetWindowTextLength(GetDlgItem(dialog, 105));
                 // Ends a dialog the keys left standing; an open menu goes with it.
                 PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -177,12 +180,10 @@ TEST_F(SystemMenuTest, AltSpaceOpensItAndTheKeysWorkTheMenuNotTheEdit) {
         });
         const int16_t result = RunChangeDialog();
         EXPECT_NE(open.menu, 0u) << "Alt+Space opened the menu";
-        if (c.cancels) {
-            EXPECT_EQ(result, FALSE);
-            EXPECT_EQ(after.dialog, 0u) << "the dialog was cancelled";
-        } else {
+        EXPECT_EQ(result, FALSE);
+        EXPECT_EQ(stillUp, !c.cancels) << "the keys cancelled the dialog, or left it standing";
+        if (!c.cancels) {
             EXPECT_EQ(after.menu, c.menuStays ? open.menu : 0u) << "Escape leaves the menu, Return on Move does not";
-            EXPECT_NE(after.dialog, 0u) << "the dialog stands";
             EXPECT_EQ(editLength, 2) << "no key of the menu's typed into the edit";
         }
         // Nothing is left open for the next case.
