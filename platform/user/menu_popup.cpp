@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "platform/gdi.h"
 #include "platform/user/dialog_internal.h"
@@ -17,14 +15,15 @@ namespace {
 
 struct Entry {
     WPARAM command;
-    const char* text;  // Windows-1252; '&' marks the mnemonic, a tab the accelerator's column
+    const char* text;         // Windows-1252; '&' marks the mnemonic
+    const char* accelerator;  // shown at the right, or empty
 };
 
 // A dialog's frame cannot be sized, minimised or maximised, and is moved by dragging its caption,
 // so its menu holds Move (always greyed) and Close.
 const Entry kEntries[] = {
-    {SC_MOVE, "&Verschieben"},
-    {SC_CLOSE, "S&chlie\xDF" "en\tAlt+F4"},
+    {SC_MOVE, "&Verschieben", ""},
+    {SC_CLOSE, "S&chlie\xDF" "en", "Alt+F4"},
 };
 constexpr int kCount = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
 
@@ -34,6 +33,7 @@ struct Tracking {
     UINT states[kCount] = {};
     int selected = -1;  // -1: none highlighted
     int16_t rowHeight = 0;
+    int16_t margin = 0;  // between the frame and the texts, left and right
 };
 Tracking* g_tracking = nullptr;
 
@@ -68,23 +68,17 @@ void Paint(HWND hwnd, const Tracking& t) {
     FrameSys(hdc, client, COLOR_WINDOWFRAME);
     HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
     SetBkMode(hdc, TRANSPARENT);
-    const int16_t margin = static_cast<int16_t>(t.rowHeight / 2 + 4);
     for (int i = 0; i < kCount; ++i) {
         RECT row{1, static_cast<int16_t>(1 + i * t.rowHeight), static_cast<int16_t>(client.right - 1),
                  static_cast<int16_t>(1 + (i + 1) * t.rowHeight)};
         const bool lit = i == t.selected;
         if (lit) FillSys(hdc, row, COLOR_HIGHLIGHT);
         SetTextColor(hdc, GetSysColor(Greyed(t, i) ? COLOR_GRAYTEXT : lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-        const std::string text = kEntries[i].text;
-        const size_t tab = text.find('\t');
         RECT area = row;
-        area.left = static_cast<int16_t>(area.left + margin);
-        area.right = static_cast<int16_t>(area.right - margin);
-        DrawText(hdc, text.c_str(), static_cast<int16_t>(std::min(tab, text.size())), &area,
-                 DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        if (tab != std::string::npos)
-            DrawText(hdc, text.c_str() + tab + 1, static_cast<int16_t>(text.size() - tab - 1), &area,
-                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        area.left = static_cast<int16_t>(area.left + t.margin);
+        area.right = static_cast<int16_t>(area.right - t.margin);
+        DrawText(hdc, kEntries[i].text, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(hdc, kEntries[i].accelerator, -1, &area, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(hdc, oldFont);
     EndPaint(hwnd, &ps);
@@ -96,19 +90,16 @@ HWND OpenMenu(Tracking& t) {
     HGDIOBJ oldFont = SelectObject(screen, GetStockObject(SYSTEM_FONT));
     int16_t width = 0, height = 0;
     for (const Entry& e : kEntries) {
-        const std::string text = e.text;
-        const size_t tab = text.find('\t');
-        const DWORD label = GetTextExtent(screen, text.c_str(), static_cast<int16_t>(std::min(tab, text.size())));
-        const DWORD accel =
-            tab == std::string::npos ? 0 : GetTextExtent(screen, text.c_str() + tab + 1, static_cast<int16_t>(text.size() - tab - 1));
+        const DWORD label = GetTextExtent(screen, e.text, static_cast<int16_t>(std::strlen(e.text)));
+        const DWORD accel = GetTextExtent(screen, e.accelerator, static_cast<int16_t>(std::strlen(e.accelerator)));
         width = std::max<int16_t>(width, static_cast<int16_t>(LOWORD(label) + LOWORD(accel)));
         height = std::max<int16_t>(height, static_cast<int16_t>(HIWORD(label)));
     }
     SelectObject(screen, oldFont);
     ReleaseDC(0, screen);
     t.rowHeight = static_cast<int16_t>(height + 6);
-    const int16_t margin = static_cast<int16_t>(t.rowHeight / 2 + 4);
-    width = static_cast<int16_t>(width + 3 * margin + 2);
+    t.margin = static_cast<int16_t>(t.rowHeight / 2 + 4);
+    width = static_cast<int16_t>(width + 3 * t.margin + 2);
 
     RECT owner;
     GetWindowRect(t.owner, &owner);

@@ -21,6 +21,13 @@ bool SameRect(const RECT& a, const RECT& b) {
 unsigned Width(const RECT& r) { return static_cast<unsigned>(std::max(r.right - r.left, 1)); }
 unsigned Height(const RECT& r) { return static_cast<unsigned>(std::max(r.bottom - r.top, 1)); }
 
+// Sets a property that holds one atom (the window's type, its state).
+void SetAtomProperty(Display* display, Window w, const char* property, const char* value) {
+    Atom atom = XInternAtom(display, value, False);
+    XChangeProperty(display, w, XInternAtom(display, property, False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&atom), 1);
+}
+
 }  // namespace
 
 X11Backend::TopLevel* X11Backend::FindTopLevel(Window xwindow, HWND* hwnd) {
@@ -67,9 +74,7 @@ Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
                              &attrs);
     if (pointerHidden_) XDefineCursor(display_, w, invisible_);
     if (info.popup) {
-        Atom menu = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
-        XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&menu), 1);
+        SetAtomProperty(display_, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
         XMapRaised(display_, w);
         return w;
     }
@@ -100,16 +105,10 @@ Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
     long motif[5] = {2 /* decorations field set */, 0, 0, 0, 0};
     Atom motifAtom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display_, w, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
-    Atom dialog = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&dialog), 1);
+    SetAtomProperty(display_, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     if (auto owner = topLevels_.find(info.owner); owner != topLevels_.end()) {
         XSetTransientForHint(display_, w, owner->second.xwindow);
-        if (info.modal) {
-            Atom modal = XInternAtom(display_, "_NET_WM_STATE_MODAL", False);
-            XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&modal), 1);
-        }
+        if (info.modal) SetAtomProperty(display_, w, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
     }
     XMapRaised(display_, w);
     return w;
