@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/locker.h"
 #include "app/terminate.h"
 #include "host/host.h"
 #include "platform/backend/signals.h"
@@ -45,7 +46,7 @@ std::string FramePath(const std::string& dir, uint32_t n) {
 }  // namespace
 
 std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, bool anotherInstance,
-                                                   std::string& error, int& exitCode) {
+                                                   std::string& error, int& exitCode, const LockChannel* locker) {
     using namespace win::backend;
     exitCode = 2;
     Picture desktop;
@@ -60,6 +61,13 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, bool 
         x.frameworkWindow = options.frameworkWindow;
         x.iconId = resources::kIconId;
         x.desktop = options.desktop.empty() ? nullptr : &desktop;
+        if (locker) {
+            // The locker's cover is the window, and its picture (with --desktop placed) the desktop.
+            x.framework = true;
+            x.frameworkWindow = locker->cover;
+            x.relayFd = locker->socket;
+            x.desktop = &locker->picture;
+        }
         auto backend = OpenX11(x, error);
         if (!backend) exitCode = 1;
         return backend;
@@ -126,15 +134,41 @@ int Main(int argc, char** argv) {
 
     ApplySettings(options);
     const bool saverMode = IsSaverCommandLine(options.commandLine);
+    std::string error;
+    LockChannel locker;
+    bool underLocker = false;
+    if (!JoinLocker(locker, underLocker, error)) {
+        std::cerr << "korvane-bitmap6: " << error << "\n";
+        return 2;
+    }
+    if (underLocker && (options.backend != BackendKind::X11 || !saverMode || options.framework)) {
+        std::cerr << "korvane-bitmap6: a locker starts only the saver on X\n";
+        return 2;
+    }
     // Only a saver holds the lock: a configure dialog left open must not keep a saver from
-    // starting. In framework mode the framework decides how many savers run, one per window.
-    bool anotherInstance = saverMode && !options.framework && win::port::AnotherInstanceRunning();
+    // starting. In framework mode the framework decides how many savers run, one per window; a
+    // saver process under a locker runs in the locker's place.
+    bool anotherInstance = saverMode && !options.framework && !underLocker && win::port::AnotherInstanceRunning();
 
     // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
     win::backend::signals::Install();
-    std::string error;
+    // A saver on a real display is a lock: a small locker process holds the screen and starts
+    // the saver beside it, again if it dies. Recording runs stay one process.
+    if (options.backend == BackendKind::X11 && saverMode && !options.framework && !anotherInstance && !underLocker &&
+        options.record.empty()) {
+        win::backend::Picture desktop;
+        if (!options.desktop.empty() && !win::backend::ReadPng(options.desktop, desktop, error)) {
+            win::backend::signals::Remove();
+            std::cerr << "korvane-bitmap6: " << error << "\n";
+            return 2;
+        }
+        const int code = RunLocker(std::vector<std::string>(argv, argv + argc), options.desktop.empty() ? nullptr : &desktop);
+        win::backend::signals::Remove();
+        return code;
+    }
     int exitCode = 0;
-    auto backend = MakeBackend(options, anotherInstance, error, exitCode);
+    auto backend = MakeBackend(options, anotherInstance, error, exitCode, underLocker ? &locker : nullptr);
+    locker.picture = {};  // the screen holds it now
     if (!backend) {
         win::backend::signals::Remove();
         // Stopped while it was still taking the screen: the ending asked for, not a failure.
@@ -143,6 +177,7 @@ int Main(int argc, char** argv) {
         return exitCode;
     }
     int code = Run(options, std::move(backend), anotherInstance);
+    TellLockerEnd(locker, code);
     win::backend::signals::Remove();
     return code;
 }

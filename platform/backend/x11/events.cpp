@@ -4,7 +4,11 @@
 
 #include <X11/Xutil.h>
 
+#include "platform/backend/lock/relay.h"
 #include "platform/backend/x11/keymap.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace win::backend::x11 {
 
@@ -23,6 +27,43 @@ void X11Backend::Drain() {
         XEvent xe;
         XNextEvent(display_, &xe);
         Translate(xe);
+    }
+    if (relayFd_ >= 0 && ready_.empty()) DrainRelay();
+}
+
+// The locker's input, a bounded batch at a time: what is not read yet waits in the socket, whose
+// room the locker's own bounded queue stands behind.
+void X11Backend::DrainRelay() {
+    constexpr int kBatch = 64;
+    for (int i = 0; i < kBatch; ++i) {
+        relay::Message m;
+        bool wouldBlock = false;
+        if (!relay::Receive(relayFd_, m, nullptr, &wouldBlock)) {
+            if (wouldBlock) return;
+            // The locker is gone, and with it the cover: nothing is left to lock.
+            relayFd_ = -1;
+            Event ev;
+            ev.type = EventType::Terminate;
+            Push(ev);
+            return;
+        }
+        if (m.type != relay::Type::Input) continue;
+        XEvent xe;
+        std::memcpy(&xe, m.event, sizeof xe);
+        xe.xany.display = display_;
+        switch (xe.type) {
+            case KeyPress:
+            case KeyRelease:
+            case ButtonPress:
+            case ButtonRelease:
+            case MotionNotify:
+            case FocusIn:
+            case FocusOut:
+                Translate(xe);
+                break;
+            default:
+                break;
+        }
     }
 }
 
@@ -128,6 +169,9 @@ void X11Backend::Translate(XEvent& xe) {
         case DestroyNotify:
             // The framework took its window away: nothing is left to draw on, the run ends.
             if (framework_ && window_ && xe.xdestroywindow.window == window_) {
+                // Under a locker this is no end of the run: the locker makes a new cover and
+                // starts the saver again on it.
+                if (relayFd_ >= 0) std::_Exit(3);
                 window_ = 0;
                 ev.type = EventType::Terminate;
                 Push(ev);

@@ -36,7 +36,9 @@ void X11Backend::Embed(const Picture* desktop) {
     targetWidth_ = s.width, targetHeight_ = s.height;
     // Structure and exposure only: keys, buttons and motion are the framework's to watch.
     XSelectInput(display_, window_, ExposureMask | StructureNotifyMask);
-    if (!CaptureScreenshot() && !image_->Capture(window_)) image_->Clear();
+    // A locker's cover shows black after a restart: its picture of the desktop comes with it.
+    if (relayFd_ >= 0) image_->Clear();
+    else if (!CaptureScreenshot() && !image_->Capture(window_)) image_->Clear();
     if (desktop) PlacePicture(*desktop);
     RECT all{0, 0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)};
     Present(&all, 1);

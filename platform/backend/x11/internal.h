@@ -80,6 +80,8 @@ private:
     Window root_ = 0;
     Window window_ = 0;  // the cover window in saver mode, the framework's window in framework mode
     bool framework_ = false;
+    int relayFd_ = -1;  // the locker's input, when a locker holds the screen
+    void DrainRelay();
     int targetWidth_ = 0, targetHeight_ = 0;  // the framework window's current size
     GC gc_ = nullptr;
     Cursor invisible_ = 0;

@@ -141,6 +141,14 @@ void ScreenImage::Clear() {
     for (int y = 0; y < surface_.height; ++y) std::fill_n(surface_.row(y), surface_.width, 0u);
 }
 
+void ScreenImage::Place(const Picture& picture) {
+    for (int y = 0; y < surface_.height; ++y)
+        for (int x = 0; x < surface_.width; ++x)
+            surface_.row(y)[x] = (y < picture.height && x < picture.width)
+                                     ? picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + x]
+                                     : 0;
+}
+
 // The pad byte of a 24-bit visual is undefined; the platform expects 0x00RRGGBB.
 void ScreenImage::ClearPadBytes(int x, int y, int width, int height) {
     for (int row = y; row < y + height; ++row)

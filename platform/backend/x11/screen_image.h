@@ -5,6 +5,7 @@
 
 // The seam's header comes before Xlib's, whose macros (Expose, None) would otherwise rename it.
 #include "platform/backend/backend.h"
+#include "platform/backend/png_io.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,6 +32,8 @@ public:
     bool CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight);
     // All black.
     void Clear();
+    // The picture at (0, 0), black beyond it.
+    void Place(const Picture& picture);
     // Sends the rectangle (clipped to the image) to the same place in `target`.
     void Put(Drawable target, GC gc, const RECT& rect, int offsetX = 0, int offsetY = 0);
 

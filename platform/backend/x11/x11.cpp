@@ -63,6 +63,7 @@ bool X11Backend::Open(const X11Options& options, std::string& error) {
     wmDelete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     startMs_ = MonotonicMs();
     iconId_ = options.iconId;
+    relayFd_ = options.relayFd;
     dpi_ = DpiFromResources(XResourceManagerString(display_));
     int screen = DefaultScreen(display_);
     root_ = RootWindow(display_, screen);
@@ -100,7 +101,7 @@ bool X11Backend::Open(const X11Options& options, std::string& error) {
     Window rootReturn, child;
     int rx = 0, ry = 0, wx, wy;
     unsigned mask;
-    if (!framework_ && XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask))
+    if ((!framework_ || relayFd_ >= 0) && XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask))
         pointer_ = Clipped(rx, ry);
 
     if (framework_) {
@@ -116,14 +117,7 @@ bool X11Backend::Open(const X11Options& options, std::string& error) {
     return true;
 }
 
-void X11Backend::PlacePicture(const Picture& picture) {
-    Surface& s = image_->surface();
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x)
-            s.row(y)[x] = (y < picture.height && x < picture.width)
-                              ? picture.pixels[static_cast<size_t>(y) * picture.width + x]
-                              : 0;
-}
+void X11Backend::PlacePicture(const Picture& picture) { image_->Place(picture); }
 
 POINT X11Backend::Clipped(int x, int y) const {
     const Surface& s = image_->surface();
@@ -151,8 +145,8 @@ uint64_t X11Backend::Now() { return MonotonicMs() - startMs_; }
 
 bool X11Backend::Block(int timeoutMs) {
     const int signalFd = signals::Fd();
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    int n = poll(fds, signalFd >= 0 ? 2 : 1, timeoutMs);
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}, {relayFd_, POLLIN, 0}};
+    int n = poll(fds, 3, timeoutMs);  // a negative descriptor is left out
     return n > 0 && signalFd >= 0 && (fds[1].revents & POLLIN) && signals::Take();
 }
 
@@ -184,13 +178,14 @@ bool X11Backend::Wait(Event& ev, uint64_t deadline) {
 
 void X11Backend::WarpPointer(POINT p) {
     pointer_ = Clipped(p.x, p.y);
-    if (framework_) return;  // the pointer is the framework's
+    if (framework_ && relayFd_ < 0) return;  // the pointer is the framework's
     XWarpPointer(display_, None, root_, 0, 0, 0, 0, pointer_.x, pointer_.y);
     XFlush(display_);
 }
 
 void X11Backend::ShowPointer(bool show) {
-    if (framework_ || pointerHidden_ == !show) return;  // the framework's window keeps its cursor
+    // A framework's window keeps its cursor; a locker's cover is ours to show the pointer over.
+    if ((framework_ && relayFd_ < 0) || pointerHidden_ == !show) return;
     pointerHidden_ = !show;
     Cursor cursor = show ? None : invisible_;
     auto apply = [&](Window w) {

@@ -21,6 +21,9 @@ struct X11Options {
     // is the framework's. saverMode is then ignored.
     bool framework = false;
     unsigned long frameworkWindow = 0;
+    // With a locker: frameworkWindow is the locker's cover, input comes through this relay socket
+    // (see platform/backend/lock/relay.h), and the pointer is ours to warp and hide. -1: none.
+    int relayFd = -1;
     // The module's icon (see port::FindIcon) shown for configure mode's windows; 0 for none.
     uint16_t iconId = 0;
 };
