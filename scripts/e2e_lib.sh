@@ -67,6 +67,55 @@ e2e_start_x() {
     unset XSCREENSAVER_WINDOW
 }
 
+# e2e_start_resizable WIDTH HEIGHT: a screen that can change size: Xephyr (-resizeable) in a
+# window of a larger Xvfb. Exports DISPLAY as Xephyr's; OUTER_DISPLAY is the Xvfb's and
+# NESTED_WINDOW the Xephyr window on it, which e2e_resize_screen resizes.
+e2e_start_resizable() {
+    command -v Xephyr >/dev/null || { echo "SKIP: Xephyr is not installed"; exit 77; }
+    e2e_start_x 2000 1500
+    OUTER_DISPLAY=$DISPLAY
+    local fifo=$E2E_TMP/xephyrfd.$RANDOM n=""
+    mkfifo "$fifo"
+    Xephyr -displayfd 3 -resizeable -screen "${1}x${2}" -nolisten tcp -noreset 3>"$fifo" >"$E2E_TMP/xephyr.log" 2>&1 &
+    E2E_PIDS+=($!)
+    if ! read -r -t 20 n <"$fifo" || [ -z "$n" ]; then
+        cat "$E2E_TMP/xephyr.log" >&2
+        e2e_fail "Xephyr did not start"
+    fi
+    NESTED_WINDOW=$(xdotool search --class Xephyr | head -1)
+    [ -n "$NESTED_WINDOW" ] || e2e_fail "no Xephyr window on the outer display"
+    export DISPLAY=:$n
+}
+
+# e2e_resize_screen WIDTH HEIGHT: the nested screen takes the new size (RandR in Xephyr).
+e2e_resize_screen() {
+    DISPLAY=$OUTER_DISPLAY xdotool windowsize "$NESTED_WINDOW" "$1" "$2"
+}
+
+# e2e_lock_probe: builds the hostile client of the lock tests into $LOCKPROBE.
+LOCKPROBE=$E2E_TMP/x11lock
+e2e_lock_probe() {
+    [ -x "$LOCKPROBE" ] || c++ -std=c++20 -O1 -o "$LOCKPROBE" "$E2E_ROOT/tests/e2e/x11lock.cc" -lX11 -lXtst ||
+        e2e_fail "cannot build the lock probe"
+}
+
+# e2e_saver_process [SECONDS [PREVIOUS]]: prints the pid of the saver process that the locker
+# (SAVER_PID) runs, once it has joined the locker, waiting up to SECONDS (default 5) for one that
+# is not PREVIOUS. No event tells of a new process: this one looks at the process table.
+e2e_saver_process() {
+    local limit=${1:-5} previous=${2:-} pid="" end
+    end=$(($(date +%s%N) + ${limit%.*} * 1000000000))
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        pid=$(pgrep -P "$SAVER_PID" -x korvane-bitmap6 | head -1 || true)
+        if [ -n "$pid" ] && [ "$pid" != "$previous" ]; then
+            echo "$pid"
+            return 0
+        fi
+        sleep 0.02
+    done
+    return 1
+}
+
 # e2e_start_saver ARGS...: starts the program on the X display in the background, with its own
 # lock and profile folders. SAVER_PID names it; its exit code will arrive on SAVER_FD (a pipe, so
 # an exit is never missed however early it comes). Its standard error goes to $E2E_TMP/saver.err.

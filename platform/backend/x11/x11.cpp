@@ -20,8 +20,17 @@ namespace x11 {
 namespace {
 
 // A request that fails (a window gone a moment before we named it) is no reason to stop; Xlib's
-// default would end the program.
-int IgnoreRequestError(Display*, XErrorEvent*) { return 0; }
+// default would end the program. The first one is said, so that a fault does not go unseen.
+int IgnoreRequestError(Display* display, XErrorEvent* e) {
+    static bool said = false;
+    if (said) return 0;
+    said = true;
+    char text[128] = {};
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "korvane-bitmap6: X error on request %d: %s (the run goes on; later errors are not shown)\n",
+                 e->request_code, text);
+    return 0;
+}
 
 // Xlib ends the program when this returns; we say why first. The server drops our grabs and
 // windows with the connection, so the display is left usable.

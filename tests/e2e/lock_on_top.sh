@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Nothing of another client shows over the lock: a window mapped above the cover, override-redirect
+# or not, is covered again within 50 ms, and a cover unmapped by another client is mapped again
+# within 50 ms; the password still ends the run.
+source "$(dirname "$0")/../../scripts/e2e_lib.sh"
+
+mkdir -p "$E2E_TMP/profile"
+printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
+    >"$E2E_TMP/profile/control.ini"
+e2e_start_x 640 480
+e2e_lock_probe
+"$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
+e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
+e2e_wait_covered 5
+e2e_saver_process >/dev/null || e2e_fail "no saver process under the locker"
+
+for kind in override normal; do
+    for try in 1 2 3; do
+        pixel=$("$LOCKPROBE" intrude "$kind" 50)
+        [ "$pixel" != ff0000 ] || e2e_fail "a window ($kind) stays visible over the lock (try $try)"
+    done
+    e2e_pass "a window ($kind) mapped over the lock is covered again within 50 ms"
+done
+
+for try in 1 2 3; do
+    "$LOCKPROBE" unmap-cover 50 || e2e_fail "the cover stays unmapped after another client unmapped it (try $try)"
+done
+[ "$("$PROBE" pixel 320 240)" = 000000 ] || e2e_fail "the re-mapped cover does not show the saver's black"
+e2e_pass "an unmapped cover is mapped again within 50 ms and shows the saver"
+
+xdotool key x
+e2e_still_running 0.5 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
+xdotool type --delay 30 geheim
+xdotool key Return
+e2e_wait_exit 5 || e2e_fail "the right password did not end the saver"
+[ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after the right password, expected 0"
+e2e_pass "the right password still ends the run with 0"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The cover follows the screen's size: when the root window grows during a protected run (RandR,
+# as with a monitor added), the new area is black within 100 ms and no desktop pixel shows; when
+# it shrinks, the cover shrinks with it. The password still ends the run with 0.
+source "$(dirname "$0")/../../scripts/e2e_lib.sh"
+
+mkdir -p "$E2E_TMP/profile"
+printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
+    >"$E2E_TMP/profile/control.ini"
+e2e_start_resizable 640 480
+e2e_lock_probe
+"$PROBE" paint-root 336699
+"$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
+e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
+e2e_wait_covered 5
+e2e_saver_process >/dev/null || e2e_fail "no saver process under the locker"
+
+e2e_resize_screen 900 700
+sleep 0.1
+[ "$("$LOCKPROBE" size)" = 900x700 ] || e2e_fail "the screen did not grow (it is $("$LOCKPROBE" size))"
+"$LOCKPROBE" watch 300 336699 >"$E2E_TMP/watch.out" || e2e_fail "after growing: $(cat "$E2E_TMP/watch.out")"
+for point in "850 650" "850 100" "100 650"; do
+    [ "$("$PROBE" pixel $point)" = 000000 ] || e2e_fail "the new area is not black at $point"
+done
+e2e_pass "a grown screen is covered, the new area black, within 100 ms"
+
+e2e_resize_screen 500 400
+sleep 0.1
+"$LOCKPROBE" watch 300 336699 >"$E2E_TMP/watch.out" || e2e_fail "after shrinking: $(cat "$E2E_TMP/watch.out")"
+"$PROBE" covered || e2e_fail "the shrunk screen is not covered"
+e2e_pass "a shrunk screen stays covered"
+
+xdotool key x
+e2e_still_running 0.5 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
+xdotool type --delay 30 geheim
+xdotool key Return
+e2e_wait_exit 5 || e2e_fail "the right password did not end the saver"
+[ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after the right password, expected 0"
+e2e_pass "the right password ends the run with 0"

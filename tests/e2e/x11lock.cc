@@ -1,0 +1,202 @@
+// A hostile client for the lock's end-to-end tests: it floods input, puts windows over the cover,
+// unmaps it, and watches whether the lock ever lapses.
+//
+//   x11lock flood COUNT SEED        about COUNT random XTest events: keys with modifiers, buttons
+//                                   1 to 9 (the wheel too), pointer jumps; every press released
+//   x11lock intrude override|normal MS
+//                                   maps a red 200 x 200 window in the middle (override-redirect or
+//                                   not), waits MS milliseconds, prints the screen's pixel there
+//   x11lock unmap-cover MS          unmaps the window covering the root, waits MS milliseconds,
+//                                   exits 0 when it is mapped again
+//   x11lock watch MS RRGGBB         for MS milliseconds, every 5 ms: a keyboard grab must be refused
+//                                   and no pixel of a grid over the screen may be RRGGBB; prints
+//                                   "held N" (exit 0) or what lapsed (exit 1)
+//   x11lock size                    prints the root window's size as WxH
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+uint32_t g_next = 1;
+
+uint32_t Random(uint32_t n) {
+    g_next = g_next * 1103515245u + 12345u;
+    return ((g_next / 65536u) % 32768u) % n;
+}
+
+uint64_t NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+void SleepMs(int ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+int Flood(Display* d, long count) {
+    int ev, er, major, minor;
+    if (!XTestQueryExtension(d, &ev, &er, &major, &minor)) {
+        std::fputs("x11lock: the server has no XTest\n", stderr);
+        return 1;
+    }
+    int minKey = 8, maxKey = 255;
+    XDisplayKeycodes(d, &minKey, &maxKey);
+    const KeyCode modifiers[3] = {XKeysymToKeycode(d, XK_Shift_L), XKeysymToKeycode(d, XK_Control_L),
+                                  XKeysymToKeycode(d, XK_Alt_L)};
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    long sent = 0;
+    while (sent < count) {
+        switch (Random(3)) {
+            case 0: {
+                const uint32_t mods = Random(8);
+                const auto key = static_cast<KeyCode>(minKey + static_cast<int>(Random(static_cast<uint32_t>(maxKey - minKey + 1))));
+                for (int m = 0; m < 3; ++m)
+                    if ((mods & (1u << m)) && modifiers[m]) XTestFakeKeyEvent(d, modifiers[m], True, CurrentTime), ++sent;
+                XTestFakeKeyEvent(d, key, True, CurrentTime);
+                XTestFakeKeyEvent(d, key, False, CurrentTime);
+                sent += 2;
+                for (int m = 2; m >= 0; --m)
+                    if ((mods & (1u << m)) && modifiers[m]) XTestFakeKeyEvent(d, modifiers[m], False, CurrentTime), ++sent;
+                break;
+            }
+            case 1: {
+                const unsigned button = 1 + Random(9);
+                XTestFakeButtonEvent(d, button, True, CurrentTime);
+                XTestFakeButtonEvent(d, button, False, CurrentTime);
+                sent += 2;
+                break;
+            }
+            default:
+                XTestFakeMotionEvent(d, DefaultScreen(d), static_cast<int>(Random(static_cast<uint32_t>(width))),
+                                     static_cast<int>(Random(static_cast<uint32_t>(height))), CurrentTime);
+                ++sent;
+                break;
+        }
+        if (sent % 256 < 4) XFlush(d);
+    }
+    XSync(d, False);
+    std::printf("sent %ld\n", sent);
+    return 0;
+}
+
+unsigned long ScreenPixel(Display* d, int x, int y) {
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
+
+int Intrude(Display* d, bool overrideRedirect, int ms) {
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = overrideRedirect ? True : False;
+    attrs.background_pixel = 0xFF0000;
+    Window w = XCreateWindow(d, DefaultRootWindow(d), width / 2 - 100, height / 2 - 100, 200, 200, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(d, w);
+    XSync(d, False);
+    SleepMs(ms);
+    std::printf("%06lx\n", ScreenPixel(d, width / 2, height / 2));
+    return 0;
+}
+
+// The mapped override-redirect window as large as the root, topmost first.
+Window FindCover(Display* d) {
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = count; i-- > 0 && !found;) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.override_redirect && a.map_state == IsViewable &&
+            a.width >= DisplayWidth(d, DefaultScreen(d)) && a.height >= DisplayHeight(d, DefaultScreen(d)))
+            found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int UnmapCover(Display* d, int ms) {
+    Window cover = FindCover(d);
+    if (!cover) {
+        std::fputs("x11lock: no cover to unmap\n", stderr);
+        return 2;
+    }
+    XUnmapWindow(d, cover);
+    XSync(d, False);
+    SleepMs(ms);
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, cover, &a) && a.map_state == IsViewable ? 0 : 1;
+}
+
+int Watch(Display* d, int ms, unsigned long desktop) {
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    const Window root = DefaultRootWindow(d);
+    const uint64_t until = NowMs() + static_cast<uint64_t>(ms);
+    long checks = 0;
+    while (NowMs() < until) {
+        if (XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) {
+            XUngrabKeyboard(d, CurrentTime);
+            std::printf("the keyboard grab lapsed after %ld checks\n", checks);
+            return 1;
+        }
+        // Rows of the whole screen, 16 of them, read as one image each.
+        for (int i = 0; i < 16; ++i) {
+            const int y = (height - 1) * i / 15;
+            XImage* row = XGetImage(d, root, 0, y, static_cast<unsigned>(width), 1, AllPlanes, ZPixmap);
+            if (!row) continue;
+            for (int x = 0; x < width; ++x) {
+                if ((XGetPixel(row, x, 0) & 0xFFFFFF) == desktop) {
+                    std::printf("a desktop pixel showed at %d,%d after %ld checks\n", x, y, checks);
+                    XDestroyImage(row);
+                    return 1;
+                }
+            }
+            XDestroyImage(row);
+        }
+        ++checks;
+        SleepMs(5);
+    }
+    std::printf("held %ld\n", checks);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Display* d = argc > 1 ? XOpenDisplay(nullptr) : nullptr;
+    if (!d) {
+        std::fputs("usage: x11lock flood|intrude|unmap-cover|watch|size ... (with $DISPLAY)\n", stderr);
+        return 2;
+    }
+    const char* cmd = argv[1];
+    int rc = 2;
+    if (!std::strcmp(cmd, "flood") && argc == 4) {
+        g_next = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+        rc = Flood(d, std::atol(argv[2]));
+    } else if (!std::strcmp(cmd, "intrude") && argc == 4) {
+        rc = Intrude(d, !std::strcmp(argv[2], "override"), std::atoi(argv[3]));
+    } else if (!std::strcmp(cmd, "unmap-cover") && argc == 3) {
+        rc = UnmapCover(d, std::atoi(argv[2]));
+    } else if (!std::strcmp(cmd, "watch") && argc == 4) {
+        rc = Watch(d, std::atoi(argv[2]), std::strtoul(argv[3], nullptr, 16));
+    } else if (!std::strcmp(cmd, "size") && argc == 2) {
+        std::printf("%dx%d\n", DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
+        rc = 0;
+    } else {
+        std::fputs("x11lock: unknown command or wrong arguments\n", stderr);
+    }
+    XCloseDisplay(d);
+    return rc;
+}
