@@ -92,6 +92,25 @@ e2e_resize_screen() {
     DISPLAY=$OUTER_DISPLAY xdotool windowsize "$NESTED_WINDOW" "$1" "$2"
 }
 
+# e2e_protected_profile: password protection on, with the password "geheim" (stored as "GEHEIH";
+# tests/password/prompt_test.cpp holds the two together).
+e2e_protected_profile() {
+    mkdir -p "$E2E_TMP/profile"
+    printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
+        >"$E2E_TMP/profile/control.ini"
+}
+
+# e2e_unlock WHAT: a key brings the prompt, the right password ends the run with 0.
+e2e_unlock() {
+    xdotool key x
+    e2e_still_running 0.5 || e2e_fail "$1: a key ended the protected saver (exit $E2E_RC)"
+    xdotool type --delay 30 geheim
+    xdotool key Return
+    e2e_wait_exit 5 || e2e_fail "$1: the right password did not end the saver"
+    [ "$E2E_RC" = 0 ] || e2e_fail "$1: exit code $E2E_RC after the right password, expected 0"
+    e2e_pass "$1: the right password ends the run with 0"
+}
+
 # e2e_lock_probe: builds the hostile client of the lock tests into $LOCKPROBE.
 LOCKPROBE=$E2E_TMP/x11lock
 e2e_lock_probe() {

@@ -8,7 +8,8 @@ what=${1:-}
 
 packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
           fonts-liberation libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
-          x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev)
+          x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev
+          libxtst-dev xserver-xephyr)
 
 install_missing() {
     local missing=()

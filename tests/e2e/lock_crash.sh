@@ -5,9 +5,7 @@
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 crashes=${KORVANE_CRASHES:-20}
-mkdir -p "$E2E_TMP/profile"
-printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
-    >"$E2E_TMP/profile/control.ini"
+e2e_protected_profile
 e2e_start_x 640 480
 e2e_lock_probe
 # The desktop is one colour that nothing of the saver's shows: its own picture is black.
@@ -33,10 +31,4 @@ kill -0 "$watcher" 2>/dev/null || e2e_fail "the lock lapsed after the crashes: $
 kill "$watcher"
 e2e_pass "$crashes crashes of the saver process: the desktop never showed and the grab held"
 
-xdotool key x
-e2e_still_running 0.5 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
-xdotool type --delay 30 geheim
-xdotool key Return
-e2e_wait_exit 5 || e2e_fail "the right password did not end the saver after the crashes"
-[ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after the right password, expected 0"
-e2e_pass "the right password ends the run with 0 after the crashes"
+e2e_unlock "after the crashes"

@@ -8,9 +8,7 @@ source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 events=${KORVANE_FLOOD:-10000}
 # Under the address sanitizer freed memory waits in a quarantine that would count as growth.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
-mkdir -p "$E2E_TMP/profile"
-printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
-    >"$E2E_TMP/profile/control.ini"
+e2e_protected_profile
 e2e_start_x 1024 768
 e2e_lock_probe
 e2e_start_saver --seed=1 /s
@@ -43,10 +41,4 @@ e2e_pass "$events random events: the lock holds and memory grows by less than 10
 # Whatever the storm left open (the prompt, the notice) is closed, then the password is typed.
 for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
 e2e_still_running 0.5 || e2e_fail "closing what the storm opened ended the saver (exit $E2E_RC)"
-xdotool key x
-sleep 0.5
-xdotool type --delay 30 geheim
-xdotool key Return
-e2e_wait_exit 5 || e2e_fail "the right password did not end the saver after the storm"
-[ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after the right password, expected 0"
-e2e_pass "the right password ends the run with 0 after the storm"
+e2e_unlock "after the storm"

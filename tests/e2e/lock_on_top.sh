@@ -4,9 +4,7 @@
 # within 50 ms; the password still ends the run.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
-mkdir -p "$E2E_TMP/profile"
-printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
-    >"$E2E_TMP/profile/control.ini"
+e2e_protected_profile
 e2e_start_x 640 480
 e2e_lock_probe
 "$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
@@ -28,10 +26,4 @@ done
 [ "$("$PROBE" pixel 320 240)" = 000000 ] || e2e_fail "the re-mapped cover does not show the saver's black"
 e2e_pass "an unmapped cover is mapped again within 50 ms and shows the saver"
 
-xdotool key x
-e2e_still_running 0.5 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
-xdotool type --delay 30 geheim
-xdotool key Return
-e2e_wait_exit 5 || e2e_fail "the right password did not end the saver"
-[ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after the right password, expected 0"
-e2e_pass "the right password still ends the run with 0"
+e2e_unlock "windows over the lock"

@@ -4,9 +4,7 @@
 # it shrinks, the cover shrinks with it. The password still ends the run with 0.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
-mkdir -p "$E2E_TMP/profile"
-printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
-    >"$E2E_TMP/profile/control.ini"
+e2e_protected_profile
 e2e_start_resizable 640 480
 e2e_lock_probe
 "$PROBE" paint-root 336699
@@ -30,10 +28,4 @@ sleep 0.1
 "$PROBE" covered || e2e_fail "the shrunk screen is not covered"
 e2e_pass "a shrunk screen stays covered"
 
-xdotool key x
-e2e_still_running 0.5 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
-xdotool type --delay 30 geheim
-xdotool key Return
-e2e_wait_exit 5 || e2e_fail "the right password did not end the saver"
-[ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after the right password, expected 0"
-e2e_pass "the right password ends the run with 0"
+e2e_unlock "after the size changes"
