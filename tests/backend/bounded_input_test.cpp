@@ -1,0 +1,65 @@
+// Bounded pending input: moves coalesce, a full queue gives up its oldest move first, then the
+// newest input; what is kept stays in order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/backend/bounded_input.h"
+
+namespace win::backend {
+namespace {
+
+// 'm' is a move, any other letter a key; the queue's content reads as a string.
+struct IsMoveChar {
+    bool operator()(char c) const { return c == 'm' || c == 'M'; }
+};
+
+std::string Drain(BoundedInput<char, IsMoveChar>& q) {
+    std::string out;
+    while (!q.Empty()) out += q.Front(), q.Pop();
+    return out;
+}
+
+struct Case {
+    const char* pushed;
+    size_t room;
+    const char* kept;
+    size_t lost;
+};
+
+class BoundedInputTable : public testing::TestWithParam<Case> {};
+
+TEST_P(BoundedInputTable, KeepsWhatTheRulesSay) {
+    const Case& c = GetParam();
+    BoundedInput<char, IsMoveChar> q(c.room);
+    for (const char* p = c.pushed; *p; ++p) q.Push(*p);
+    EXPECT_EQ(q.Lost(), c.lost);
+    EXPECT_EQ(Drain(q), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundedInputTable,
+    testing::Values(Case{"abc", 8, "abc", 0},
+                    // A run of moves is its latest one ('M' stands for a later position).
+                    Case{"ammmMb", 8, "aMb", 0},
+                    // Moves apart from each other are kept apart while there is room.
+                    Case{"mamb", 8, "mamb", 0},
+                    // Full: the oldest move makes room, keys stay.
+                    Case{"mambc", 4, "ambc", 1},
+                    Case{"ambmc", 4, "abmc", 1},
+                    // Full of keys: the newest input is lost, the queued keys are not.
+                    Case{"abcdef", 4, "abcd", 2},
+                    Case{"abcdm", 4, "abcd", 1}));
+
+TEST(BoundedInput, StaysWithinItsRoomUnderAStorm) {
+    BoundedInput<char, IsMoveChar> q(16);
+    for (int i = 0; i < 100000; ++i) {
+        q.Push(i % 3 ? 'k' : 'm');
+        ASSERT_LE(q.Size(), 16u);
+    }
+    EXPECT_EQ(q.Size(), 16u);
+    EXPECT_GT(q.Lost(), 0u);
+}
+
+}  // namespace
+}  // namespace win::backend
