@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Nothing of another client shows over the lock: a window mapped above the cover, override-redirect
-# or not, is covered again within 50 ms, and a cover unmapped by another client is mapped again
-# within 50 ms; the password still ends the run.
+# or not, is covered again within 50 ms, a cover unmapped by another client is mapped again within
+# 50 ms, and made-up events (a tiny screen, a destroyed cover, a key) change nothing; the password
+# still ends the run.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 e2e_protected_profile
@@ -25,5 +26,13 @@ for try in 1 2 3; do
 done
 [ "$("$PROBE" pixel 320 240)" = 000000 ] || e2e_fail "the re-mapped cover does not show the saver's black"
 e2e_pass "an unmapped cover is mapped again within 50 ms and shows the saver"
+
+saver=$(e2e_saver_process) || e2e_fail "no saver process under the locker"
+"$LOCKPROBE" fake-events || e2e_fail "cannot send the made-up events"
+e2e_still_running 0.5 || e2e_fail "made-up events ended the saver (exit $E2E_RC)"
+"$PROBE" covered || e2e_fail "made-up events uncovered the screen"
+[ "$(e2e_saver_process)" = "$saver" ] || e2e_fail "a made-up destroy restarted the saver process"
+[ "$("$PROBE" pixel 320 240)" = 000000 ] || e2e_fail "a made-up key brought the prompt"
+e2e_pass "made-up events from another client change nothing"
 
 e2e_unlock "windows over the lock"

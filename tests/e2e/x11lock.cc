@@ -11,6 +11,8 @@
 //   x11lock watch MS RRGGBB         for MS milliseconds, every 5 ms: a keyboard grab must be refused
 //                                   and no pixel of a grid over the screen may be RRGGBB; prints
 //                                   "held N" (exit 0) or what lapsed (exit 1)
+//   x11lock fake-events             sends made-up events: a 1 x 1 root size, an unmap and a
+//                                   destroy of the cover, a key press on it
 //   x11lock size                    prints the root window's size as WxH
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -172,12 +174,43 @@ int Watch(Display* d, int ms, unsigned long desktop) {
     return 0;
 }
 
+int FakeEvents(Display* d) {
+    const Window root = DefaultRootWindow(d), cover = FindCover(d);
+    if (!cover) {
+        std::fputs("x11lock: no cover\n", stderr);
+        return 2;
+    }
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = e.xconfigure.window = root;
+    e.xconfigure.width = e.xconfigure.height = 1;
+    XSendEvent(d, root, False, StructureNotifyMask | SubstructureNotifyMask, &e);
+    e = XEvent{};
+    e.xunmap.type = UnmapNotify;
+    e.xunmap.event = root;
+    e.xunmap.window = cover;
+    XSendEvent(d, root, False, SubstructureNotifyMask, &e);
+    e = XEvent{};
+    e.xdestroywindow.type = DestroyNotify;
+    e.xdestroywindow.event = e.xdestroywindow.window = cover;
+    XSendEvent(d, cover, False, StructureNotifyMask, &e);
+    e = XEvent{};
+    e.xkey.type = KeyPress;
+    e.xkey.window = cover;
+    e.xkey.root = root;
+    e.xkey.keycode = XKeysymToKeycode(d, XK_a);
+    e.xkey.same_screen = True;
+    XSendEvent(d, cover, True, KeyPressMask, &e);
+    XSync(d, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Display* d = argc > 1 ? XOpenDisplay(nullptr) : nullptr;
     if (!d) {
-        std::fputs("usage: x11lock flood|intrude|unmap-cover|watch|size ... (with $DISPLAY)\n", stderr);
+        std::fputs("usage: x11lock flood|intrude|unmap-cover|watch|fake-events|size ... (with $DISPLAY)\n", stderr);
         return 2;
     }
     const char* cmd = argv[1];
@@ -191,6 +224,8 @@ int main(int argc, char** argv) {
         rc = UnmapCover(d, std::atoi(argv[2]));
     } else if (!std::strcmp(cmd, "watch") && argc == 4) {
         rc = Watch(d, std::atoi(argv[2]), std::strtoul(argv[3], nullptr, 16));
+    } else if (!std::strcmp(cmd, "fake-events") && argc == 2) {
+        rc = FakeEvents(d);
     } else if (!std::strcmp(cmd, "size") && argc == 2) {
         std::printf("%dx%d\n", DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
         rc = 0;

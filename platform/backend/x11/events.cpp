@@ -26,6 +26,9 @@ void X11Backend::Drain() {
     while (XPending(display_)) {
         XEvent xe;
         XNextEvent(display_, &xe);
+        // On a locker's cover any client could send a made-up Destroy or Configure; only the
+        // server's own events count there.
+        if (relayFd_ >= 0 && xe.xany.send_event) continue;
         Translate(xe);
     }
     if (relayFd_ >= 0 && ready_.empty()) DrainRelay();

@@ -230,6 +230,9 @@ void LockScreen::Pump(const std::function<void(const RelayedInput&)>& sink) {
     while (XPending(display_)) {
         XEvent xe;
         XNextEvent(display_, &xe);
+        // Another client can send any event to any window: only the server's own are believed,
+        // or a made-up key would reach the prompt and a made-up screen size shrink the cover.
+        if (xe.xany.send_event) continue;
         if (IsInput(xe.type)) {
             RelayedInput in;
             in.move = xe.type == MotionNotify;
