@@ -47,6 +47,7 @@ std::string FramePath(const std::string& dir, uint32_t n) {
 std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, bool anotherInstance,
                                                    std::string& error, int& exitCode) {
     using namespace win::backend;
+    resources::Install();  // the icon for configure mode's windows comes from the resource table
     exitCode = 2;
     Picture desktop;
     if (!options.desktop.empty() && !ReadPng(options.desktop, desktop, error)) return nullptr;
