@@ -2,7 +2,6 @@
 // windows show it until the platform covers; then the cover, or a framework's window, does.
 #include "platform/backend/x11/x11.h"
 
-#include "platform/backend/icon_argb.h"
 #include "platform/backend/x11/connection.h"
 #include "platform/backend/x11/cover.h"
 #include "platform/backend/x11/embedded.h"
@@ -26,7 +25,7 @@ void PlacePicture(Surface& s, const Picture& picture) {
 
 class X11Backend final : public Backend {
 public:
-    bool Open(const X11Options& options, std::string& error);
+    bool Open(X11Options options, std::string& error);
 
     Surface& Screen() override { return connection_.screen(); }
     void Present(const RECT* rects, size_t count) override { shown_->Present(rects, count); }
@@ -35,14 +34,16 @@ public:
     POINT Pointer() override { return connection_.pointer(); }
     void WarpPointer(POINT p) override;
     void ShowPointer(bool show) override;
-    bool Grab() override;
-    void Ungrab() override { saver_->Unlock(); }
+
+    void CaptureDesktop() override;
+    bool Lock(std::string& error) override { return saver_->Lock(error); }
+    bool Cover(std::string& error) override;
+    void Uncover() override;
+    void Unlock() override { saver_->Unlock(); }
+
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override { shown_->TopLevelChanged(hwnd, info); }
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     int Dpi() override { return connection_.dpi(); }
-
-    void CaptureDesktop(const Picture* desktop);
-    bool Cover(std::string& error);
 
 private:
     void Show(Session* session) {
@@ -55,45 +56,36 @@ private:
     std::unique_ptr<Session> windows_;  // configure mode's top-level windows
     std::unique_ptr<Session> saver_;    // saver mode's: the cover, or a framework's window
     Session* shown_ = nullptr;          // the one that shows the screen now
+    std::optional<Picture> desktop_;
 };
 
-bool X11Backend::Open(const X11Options& options, std::string& error) {
+bool X11Backend::Open(X11Options options, std::string& error) {
     std::optional<Window> target;
-    if (options.framework) target = static_cast<Window>(options.frameworkWindow);
-    if (!connection_.Open("korvane-bitmap6", target, error)) return false;
-    const port::IconTemplate* icon = options.iconId ? port::FindIcon(options.iconId) : nullptr;
-    windows_ = std::make_unique<TopLevelSession>(connection_, "korvane-bitmap6",
-                                                 icon ? IconArgb(*icon) : std::vector<uint32_t>());
+    if (options.embedIn) target = static_cast<Window>(*options.embedIn);
+    if (!connection_.Open(options.programName, target, error)) return false;
+    windows_ = std::make_unique<TopLevelSession>(connection_, options.programName, std::move(options.icon));
     if (target) saver_ = std::make_unique<EmbeddedSession>(connection_, *target);
-    else saver_ = std::make_unique<CoverSession>(connection_, "korvane-bitmap6");
+    else saver_ = std::make_unique<CoverSession>(connection_, options.programName);
+    desktop_ = std::move(options.desktop);
     Show(windows_.get());
     if (saver_->OwnsPointer()) connection_.QueryPointer();
-
-    if (options.framework || options.saverMode) {
-        CaptureDesktop(options.desktop);
-        if (!Cover(error)) return false;
-    }
     return true;
 }
 
-void X11Backend::CaptureDesktop(const Picture* desktop) {
+void X11Backend::CaptureDesktop() {
     saver_->CaptureDesktop();
-    if (desktop) PlacePicture(connection_.screen(), *desktop);
+    if (desktop_) PlacePicture(connection_.screen(), *desktop_);
 }
 
 bool X11Backend::Cover(std::string& error) {
-    if (!saver_->Lock(error)) return false;
-    if (!saver_->Cover(error)) {
-        saver_->Unlock();
-        return false;
-    }
+    if (!saver_->Cover(error)) return false;
     Show(saver_.get());
     return true;
 }
 
-bool X11Backend::Grab() {
-    std::string error;
-    return saver_->Lock(error);
+void X11Backend::Uncover() {
+    saver_->Uncover();
+    Show(windows_.get());
 }
 
 void X11Backend::WarpPointer(POINT p) {
@@ -112,9 +104,9 @@ void X11Backend::ShowPointer(bool show) {
 
 }  // namespace x11
 
-std::unique_ptr<Backend> OpenX11(const X11Options& options, std::string& error) {
+std::unique_ptr<Backend> OpenX11(X11Options options, std::string& error) {
     auto backend = std::make_unique<x11::X11Backend>();
-    if (!backend->Open(options, error)) return nullptr;
+    if (!backend->Open(std::move(options), error)) return nullptr;
     return backend;
 }
 
