@@ -53,6 +53,7 @@ public:
     void SetLockFails(bool fails) { lockFails_ = fails; }
 
 protected:
+    // The virtual clock; a test's back end moves it on to stand for time spent elsewhere.
     uint64_t now_ = 0;
 
 private:

@@ -7,7 +7,6 @@
 #include "platform/backend/x11/embedded.h"
 #include "platform/backend/x11/toplevels.h"
 
-#include <algorithm>
 
 namespace win::backend {
 
