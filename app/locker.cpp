@@ -17,6 +17,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/options.h"
 #include "platform/backend/bounded_input.h"
 #include "platform/backend/lock/relay.h"
 #include "platform/backend/signals.h"
@@ -165,11 +166,11 @@ void Locker::Reap() {
     quickDeaths_ = now - was.startedMs < kQuickDeathMs ? quickDeaths_ + 1 : 0;
     restartAt_ = quickDeaths_ > kQuickDeathsAllowed ? now + kRestartPauseMs : now;
     if (WIFSIGNALED(status))
-        std::fprintf(stderr, "korvane-bitmap6: the saver process died of signal %d; the screen stays locked and it starts again\n",
-                     WTERMSIG(status));
+        std::fprintf(stderr, "%s: the saver process died of signal %d; the screen stays locked and it starts again\n",
+                     kProgramName, WTERMSIG(status));
     else
-        std::fprintf(stderr, "korvane-bitmap6: the saver process ended (%d) without ending the run; it starts again\n",
-                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        std::fprintf(stderr, "%s: the saver process ended (%d) without ending the run; it starts again\n",
+                     kProgramName, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 void Locker::Flush() {
@@ -248,11 +249,11 @@ int Locker::Run() {
 
 int RunLocker(const std::vector<std::string>& argv, const win::backend::Picture* desktop) {
     std::string error;
-    std::unique_ptr<LockScreen> screen = LockScreen::Open("korvane-bitmap6", desktop, error);
+    std::unique_ptr<LockScreen> screen = LockScreen::Open(kProgramName, desktop, error);
     if (!screen) {
         // Stopped while it was still taking the screen: the ending asked for, not a failure.
         if (signals::Received()) return 0;
-        std::cerr << "korvane-bitmap6: " << error << "\n";
+        std::cerr << kProgramName << ": " << error << "\n";
         return 1;
     }
     Locker locker(*screen, argv);
@@ -278,7 +279,7 @@ bool JoinLocker(LockChannel& channel, bool& joined, std::string& error) {
         getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &peerLen) != 0 || peer.pid != getppid())
         return false;
     fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-    prctl(PR_SET_NAME, "korvane-bitmap6");  // not "exe", as the restart left it
+    prctl(PR_SET_NAME, kProgramName);  // not "exe", as the restart left it
     pollfd p{static_cast<int>(fd), POLLIN, 0};
     relay::Message hello;
     int pictureFd = -1;

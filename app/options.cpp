@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/backends.h"
 #include "app/module_info.h"
+#include "host/launch_mode.h"
 
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "1.0.0"
@@ -41,9 +43,9 @@ std::string Quoted(std::string_view v) {
 }
 
 std::string SetBackend(Options& o, std::string_view v) {
-    if (v == "x11") o.backend = BackendKind::X11;
-    else if (v == "headless") o.backend = BackendKind::Headless;
-    else return "unknown back end " + Quoted(v) + " (x11 or headless)";
+    const BackendRow* row = FindBackend(v);
+    if (!row) return "unknown back end " + Quoted(v) + " (" + BackendNames() + ")";
+    o.backend = row->kind;
     return {};
 }
 
@@ -116,7 +118,7 @@ const OptionRow* Find(std::string_view name) {
 ParseOutcome Fail(std::string message, bool withUsage = false) {
     ParseOutcome r;
     r.exitCode = 2;
-    r.err = "korvane-bitmap6: " + message + "\n";
+    r.err = std::string(kProgramName) + ": " + message + "\n";
     if (withUsage) r.err += UsageLine();
     return r;
 }
@@ -206,16 +208,14 @@ std::string UsageText() {
 }
 
 bool IsSaverCommandLine(const std::string& commandLine) {
-    if (commandLine.size() > 2) return false;
-    std::string s = commandLine;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s == "/s" || s == "-s" || s == "s";
+    return SelectLaunchMode(commandLine.c_str()) == LaunchMode::Saver;
 }
 
 ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay, const char* frameworkWindowVar) {
     ParseOutcome r;
     Options& o = r.options;
-    o.backend = haveDisplay ? BackendKind::X11 : BackendKind::Headless;
+    const Environment here{haveDisplay};
+    o.backend = DefaultBackend(here).kind;
     bool backendGiven = false;
     std::vector<std::string_view> words;
     bool optionsEnded = false;
@@ -248,9 +248,9 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
         o.commandLine += words[i];
     }
     if (std::string e = ResolveFramework(o, backendGiven, haveDisplay, frameworkWindowVar); !e.empty()) return Fail(e);
-    if (o.backend == BackendKind::X11 && !haveDisplay)
-        return Fail("--backend=x11: no display to open ($DISPLAY is not set)");
-    if (o.backend == BackendKind::X11 && !o.script.empty())
+    const BackendRow& chosen = BackendOf(o.backend);
+    if (const char* why = chosen.unavailable(here)) return Fail(std::string("--backend=") + chosen.name + ": " + why);
+    if (o.backend != BackendKind::Headless && !o.script.empty())
         return Fail("--script works only with --backend=headless");
     r.run = true;
     return r;

@@ -10,6 +10,10 @@
 
 namespace app {
 
+// The program's name, as it begins every message and names its windows.
+constexpr char kProgramName[] = "korvane-bitmap6";
+
+// The back ends, one row each in backends.cpp.
 enum class BackendKind { X11, Headless };
 
 struct Options {
@@ -50,7 +54,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
 // An X window id as the framework and users write it: decimal or 0x hex, 1 to 0xFFFFFFFF.
 std::optional<uint32_t> ParseWindowId(std::string_view text);
 
-// True when the command line selects saver mode ("/s", "-s" or "s" in any letter case).
+// True when the command line selects saver mode, as the module decides it (SelectLaunchMode).
 bool IsSaverCommandLine(const std::string& commandLine);
 
 // The one-line synopsis printed after a bad option, and the whole --help text.

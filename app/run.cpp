@@ -8,13 +8,12 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/backends.h"
 #include "app/locker.h"
 #include "app/terminate.h"
 #include "host/host.h"
 #include "platform/backend/signals.h"
-#include "platform/backend/headless/headless.h"
 #include "platform/backend/png_io.h"
-#include "platform/backend/x11/x11.h"
 #include "platform/port.h"
 #include "resources/resources.h"
 
@@ -37,6 +36,14 @@ bool PrepareRecordFolder(const std::string& dir, std::string& error) {
     return true;
 }
 
+// The back end could not be had, or could not take the screen.
+int Refused(const std::string& error, int exitCode, bool saverMode) {
+    // Stopped while it was still taking the screen: the ending asked for, not a failure.
+    if (win::backend::signals::Received()) return saverMode ? 0 : 1;
+    std::cerr << kProgramName << ": " << error << "\n";
+    return exitCode;
+}
+
 std::string FramePath(const std::string& dir, uint32_t n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05u.png", n);
@@ -45,53 +52,36 @@ std::string FramePath(const std::string& dir, uint32_t n) {
 
 }  // namespace
 
-std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, bool anotherInstance,
-                                                   std::string& error, int& exitCode, const LockChannel* locker) {
+std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::string& error, int& exitCode,
+                                                   LockChannel* locker) {
     using namespace win::backend;
+    resources::Install();  // the back ends may show the module's icon
     exitCode = 2;
-    Picture desktop;
-    if (!options.desktop.empty() && !ReadPng(options.desktop, desktop, error)) return nullptr;
+    BackendInputs inputs;
+    if (!options.desktop.empty()) {
+        Picture desktop;
+        if (!ReadPng(options.desktop, desktop, error)) return nullptr;
+        inputs.desktop = std::move(desktop);
+    }
     if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return nullptr;
-
-    if (options.backend == BackendKind::X11) {
-        X11Options x;
-        // A second saver ends at once; it must neither cover the screen nor take the grab.
-        x.saverMode = IsSaverCommandLine(options.commandLine) && !anotherInstance;
-        x.framework = options.framework;
-        x.frameworkWindow = options.frameworkWindow;
-        x.iconId = resources::kIconId;
-        x.desktop = options.desktop.empty() ? nullptr : &desktop;
-        if (locker) {
-            // The locker's cover is the window, and its picture (with --desktop placed) the desktop.
-            x.framework = true;
-            x.frameworkWindow = locker->cover;
-            x.relayFd = locker->socket;
-            x.desktop = &locker->picture;
-        }
-        auto backend = OpenX11(x, error);
-        if (!backend) exitCode = 1;
-        return backend;
+    if (!options.script.empty() && !LoadScript(options.script, inputs.script, error)) return nullptr;
+    if (locker) {
+        // The locker's picture already holds the --desktop picture.
+        inputs.desktop = std::move(locker->picture);
+        inputs.lockerSocket = locker->socket;
+        inputs.lockerCover = locker->cover;
     }
-
-    std::vector<ScriptedEvent> script;
-    if (!options.script.empty() && !LoadScript(options.script, script, error)) return nullptr;
-    std::unique_ptr<HeadlessBackend> backend;
-    if (options.desktop.empty()) {
-        backend = std::make_unique<HeadlessBackend>(options.width, options.height);
-    } else {
-        // Without --size the screen takes the picture's size.
-        int w = options.sizeGiven ? options.width : desktop.width;
-        int h = options.sizeGiven ? options.height : desktop.height;
-        backend = std::make_unique<HeadlessBackend>(w, h, desktop);
-    }
-    backend->Add(script);
-    return backend;
+    exitCode = 1;
+    return BackendOf(options.backend).open(options, std::move(inputs), error);
 }
 
 int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance) {
     const bool saverMode = IsSaverCommandLine(options.commandLine);
     resources::Install();
-    win::port::Start(std::move(backend));
+    // A second saver ends at once; it must neither cover the screen nor take the input.
+    const win::port::Show show = saverMode && !anotherInstance ? win::port::Show::Cover : win::port::Show::Windows;
+    std::string error;
+    if (!win::port::Start(std::move(backend), show, error)) return Refused(error, 1, saverMode);
 
     uint32_t ticks = 0;
     bool recordFailed = false;
@@ -102,7 +92,7 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
             std::string error;
             if (!win::backend::WritePng(FramePath(options.record, ticks), win::port::CurrentBackend().Screen(),
                                         error)) {
-                std::cerr << "korvane-bitmap6: " << error << "\n";
+                std::cerr << kProgramName << ": " << error << "\n";
                 recordFailed = true;
                 win::PostMessage(SaverWindow, win::WM_CLOSE, 0, 0);
             }
@@ -138,11 +128,11 @@ int Main(int argc, char** argv) {
     LockChannel locker;
     bool underLocker = false;
     if (!JoinLocker(locker, underLocker, error)) {
-        std::cerr << "korvane-bitmap6: " << error << "\n";
+        std::cerr << kProgramName << ": " << error << "\n";
         return 2;
     }
     if (underLocker && (options.backend != BackendKind::X11 || !saverMode || options.framework)) {
-        std::cerr << "korvane-bitmap6: a locker starts only the saver on X\n";
+        std::cerr << kProgramName << ": a locker starts only the saver on X\n";
         return 2;
     }
     // Only a saver holds the lock: a configure dialog left open must not keep a saver from
@@ -157,27 +147,19 @@ int Main(int argc, char** argv) {
     if (options.backend == BackendKind::X11 && saverMode && !options.framework && !anotherInstance && !underLocker &&
         options.record.empty()) {
         win::backend::Picture desktop;
-        if (!options.desktop.empty() && !win::backend::ReadPng(options.desktop, desktop, error)) {
-            win::backend::signals::Remove();
-            std::cerr << "korvane-bitmap6: " << error << "\n";
-            return 2;
-        }
-        const int code = RunLocker(std::vector<std::string>(argv, argv + argc), options.desktop.empty() ? nullptr : &desktop);
+        int code = 2;
+        if (options.desktop.empty() || win::backend::ReadPng(options.desktop, desktop, error))
+            code = RunLocker(std::vector<std::string>(argv, argv + argc), options.desktop.empty() ? nullptr : &desktop);
+        else
+            std::cerr << kProgramName << ": " << error << "\n";
         win::backend::signals::Remove();
         return code;
     }
     int exitCode = 0;
-    auto backend = MakeBackend(options, anotherInstance, error, exitCode, underLocker ? &locker : nullptr);
-    locker.picture = {};  // the screen holds it now
-    if (!backend) {
-        win::backend::signals::Remove();
-        // Stopped while it was still taking the screen: the ending asked for, not a failure.
-        if (win::backend::signals::Received()) return saverMode ? 0 : 1;
-        std::cerr << "korvane-bitmap6: " << error << "\n";
-        return exitCode;
-    }
-    int code = Run(options, std::move(backend), anotherInstance);
-    TellLockerEnd(locker, code);
+    auto backend = MakeBackend(options, error, exitCode, underLocker ? &locker : nullptr);
+    int code = backend ? Run(options, std::move(backend), anotherInstance) : Refused(error, exitCode, saverMode);
+    // Under a locker a run ends only with 0; anything else is a failure the locker recovers from.
+    if (code == 0) TellLockerEnd(locker, code);
     win::backend::signals::Remove();
     return code;
 }

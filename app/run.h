@@ -16,16 +16,18 @@ int Main(int argc, char** argv);
 // Seeds the random numbers and sets the profile folder when the options say so.
 void ApplySettings(const Options& options);
 
-// Makes the back end that `options` asks for. nullptr with a one-line `error` and the exit code
-// to end with (2 for bad input, 1 when the display or the grab fails) otherwise.
-// `anotherInstance` tells an X11 saver not to cover or grab the screen: the run will end at once.
-// `locker`, when not null, is the locker this saver process draws for.
+// Opens the back end that `options` asks for (backends.h), nothing covered yet. nullptr with a
+// one-line `error` and the exit code to end with (2 for bad input, 1 when the display fails)
+// otherwise.
+// `locker`, when not null, is the locker this saver process draws for; its picture moves into
+// the back end.
 struct LockChannel;
-std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, bool anotherInstance,
-                                                   std::string& error, int& exitCode,
-                                                   const LockChannel* locker = nullptr);
+std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::string& error, int& exitCode,
+                                                   LockChannel* locker = nullptr);
 
-// Runs SaverWinMain on `backend` with the options' command line, ticks and recording.
+// Starts the platform on `backend`, in saver mode covering the screen (unless `anotherInstance`:
+// that run ends at once and must not take the screen), and runs SaverWinMain with the options'
+// command line, ticks and recording. When the screen cannot be covered, prints why and ends with 1.
 int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // and the F1 filter.
 #pragma once
 
+#include "host/launch_mode.h"
 #include "platform/api.h"
 
 using namespace win;

@@ -10,25 +10,22 @@ HOOKPROC HelpHook = nullptr;
 
 namespace {
 
-enum class Mode { Saver, ConfigureOwned, ConfigureUnowned };
+constexpr WORD RPA_DEFAULT = 1;
 
-// The whole command line must equal one of the switches, letter case aside.
-Mode SelectMode(const char* commandLine) {
+}  // namespace
+
+LaunchMode SelectLaunchMode(const char* commandLine) {
     static const char* const kSaver[] = {"/s", "-s", "s"};
     static const char* const kConfigure[] = {"/c", "-c", "c"};
     const char* line = commandLine ? commandLine : "";
     for (const char* s : kSaver) {
-        if (lstrcmpi(line, s) == 0) return Mode::Saver;
+        if (lstrcmpi(line, s) == 0) return LaunchMode::Saver;
     }
     for (const char* s : kConfigure) {
-        if (lstrcmpi(line, s) == 0) return Mode::ConfigureOwned;
+        if (lstrcmpi(line, s) == 0) return LaunchMode::ConfigureOwned;
     }
-    return Mode::ConfigureUnowned;
+    return LaunchMode::ConfigureUnowned;
 }
-
-constexpr WORD RPA_DEFAULT = 1;
-
-}  // namespace
 
 int16_t SaverWinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,
                      int16_t showCommand) {
@@ -54,8 +51,8 @@ int16_t SaverWinMain(HINSTANCE instance, HINSTANCE previousInstance, const char*
     }
 
     int16_t exitCode = 0;
-    switch (SelectMode(commandLine)) {
-        case Mode::Saver:
+    switch (SelectLaunchMode(commandLine)) {
+        case LaunchMode::Saver:
             if (CreateSaverWindow(instance, previousInstance)) {
                 MSG msg;
                 while (GetMessage(&msg, 0, 0, 0)) {
@@ -65,10 +62,10 @@ int16_t SaverWinMain(HINSTANCE instance, HINSTANCE previousInstance, const char*
                 exitCode = static_cast<int16_t>(msg.wParam);
             }
             break;
-        case Mode::ConfigureOwned:
+        case LaunchMode::ConfigureOwned:
             exitCode = static_cast<int16_t>(ShowConfigureDialog(instance, 1));
             break;
-        case Mode::ConfigureUnowned:
+        case LaunchMode::ConfigureUnowned:
             exitCode = static_cast<int16_t>(ShowConfigureDialog(instance, 0));
             break;
     }

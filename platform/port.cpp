@@ -57,9 +57,19 @@ bool ProcInstancesAvailable() { return P().procInstances; }
 
 namespace port {
 
-void Start(std::unique_ptr<backend::Backend> backend) {
+bool Start(std::unique_ptr<backend::Backend> backend, Show show, std::string& error) {
     if (Started()) Stop();
-    if (!backend) return;
+    if (!backend) return false;
+    if (show == Show::Cover) {
+        // The desktop is read before anything of ours is on the screen, and nothing covers it
+        // that a key could not take away.
+        backend->CaptureDesktop();
+        if (!backend->Lock(error)) return false;
+        if (!backend->Cover(error)) {
+            backend->Unlock();
+            return false;
+        }
+    }
     P().backend = std::move(backend);
     backend::Backend& b = *P().backend;
     gdi_internal::AttachScreen(&b.Screen());
@@ -68,6 +78,12 @@ void Start(std::unique_ptr<backend::Backend> backend) {
     wm::InitWindows();
     wm::SetPointerPos(b.Pointer());
     user_internal::RegisterControlClasses();
+    return true;
+}
+
+void Start(std::unique_ptr<backend::Backend> backend) {
+    std::string error;
+    Start(std::move(backend), Show::Windows, error);
 }
 
 void Stop() {
@@ -75,7 +91,8 @@ void Stop() {
     wm::DestroyAllWindows();
     backend::Backend& b = *P().backend;
     b.ShowPointer(true);
-    b.Ungrab();
+    b.Uncover();
+    b.Unlock();
     ResetWindowManager();
     gdi_internal::ResetAll();
     gdi_internal::AttachScreen(nullptr);

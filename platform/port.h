@@ -15,9 +15,17 @@ class Backend;
 
 namespace port {
 
-// Installs the back end and sizes the screen from it. Must come before any other call.
+// How a run shows itself: windows of its own (configure mode), or the desktop picture under a
+// cover that holds all input (saver mode).
+enum class Show { Windows, Cover };
+// Installs the back end and sizes the screen from it. Must come before any other call. With
+// Show::Cover the back end captures the desktop, locks the input and covers the screen first;
+// when it cannot, returns false with its one-line `error`, the back end is dropped and the
+// screen is left as it was.
+bool Start(std::unique_ptr<backend::Backend> backend, Show show, std::string& error);
+// Start with Show::Windows.
 void Start(std::unique_ptr<backend::Backend> backend);
-// Tears down windows, timers, hooks and the back end (pointer shown, grabs released).
+// Tears down windows, timers, hooks and the back end (pointer shown, cover gone, input released).
 void Stop();
 backend::Backend& CurrentBackend();
 bool Started();

@@ -1,6 +1,6 @@
 // The seam between the platform and the outside world. It owns the screen's pixels, the clock,
-// input and the pointer; the platform owns windows, messages and drawing. Every entry has a safe
-// default so that a back end implements only what it has.
+// input, the pointer and the cover; the platform owns windows, messages and drawing. Every entry
+// has a safe default so that a back end implements only what it has.
 #pragma once
 
 #include <cstdint>
@@ -82,9 +82,21 @@ public:
     virtual void WarpPointer(POINT p) { pointer_ = p; }
     virtual void ShowPointer(bool show) { (void)show; }
 
-    // Keyboard and pointer grab for saver mode; false when it cannot be had.
-    virtual bool Grab() { return true; }
-    virtual void Ungrab() {}
+    // The life cycle of a run that covers the screen (saver mode). port::Start calls the first
+    // three in this order before any window exists, port::Stop the last two in this order, on
+    // every run. A run that shows windows of its own (configure mode) only opens and stops.
+    //   CaptureDesktop  Screen() holds the desktop picture from now on.
+    //   Lock            all keyboard and pointer input is ours; false with a one-line `error`
+    //                   when it cannot be had (nothing is then held and nothing was shown).
+    //   Cover           the cover hides every output and shows Screen(); never without the lock.
+    //                   False with a one-line `error` when it cannot be shown.
+    //   Uncover         the cover goes; the desktop shows again.
+    //   Unlock          the input is released.
+    virtual void CaptureDesktop() {}
+    virtual bool Lock(std::string& error) { return (void)error, true; }
+    virtual bool Cover(std::string& error) { return (void)error, true; }
+    virtual void Uncover() {}
+    virtual void Unlock() {}
 
     virtual void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) { (void)hwnd, (void)info; }
     virtual void TopLevelGone(HWND hwnd) { (void)hwnd; }

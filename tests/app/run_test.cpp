@@ -89,7 +89,7 @@ TEST_F(RunTest, UnusableDesktopFilesAreRefusedWithTwo) {
         SCOPED_TRACE(c.file);
         std::string error;
         int code = 0;
-        EXPECT_EQ(MakeBackend(Parse({"--desktop=" + c.file, "/s"}), false, error, code), nullptr);
+        EXPECT_EQ(MakeBackend(Parse({"--desktop=" + c.file, "/s"}), error, code), nullptr);
         EXPECT_EQ(code, 2);
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
@@ -111,7 +111,7 @@ TEST_F(RunTest, BadScriptsAndRecordFoldersAreRefusedWithTwo) {
         SCOPED_TRACE(c.option);
         std::string error;
         int code = 0;
-        EXPECT_EQ(MakeBackend(Parse({c.option, "/s"}), false, error, code), nullptr);
+        EXPECT_EQ(MakeBackend(Parse({c.option, "/s"}), error, code), nullptr);
         EXPECT_EQ(code, 2);
         EXPECT_EQ(error, c.error);
     }
@@ -122,20 +122,20 @@ TEST_F(RunTest, TheHeadlessScreenTakesTheSizeOrThePicturesSize) {
     std::string error;
     int code = 0;
 
-    auto own = MakeBackend(Parse({"--desktop=" + pic}), false, error, code);
+    auto own = MakeBackend(Parse({"--desktop=" + pic}), error, code);
     ASSERT_NE(own, nullptr) << error;
     EXPECT_EQ(own->Screen().width, 30);
     EXPECT_EQ(own->Screen().height, 20);
     EXPECT_EQ(own->Screen().row(19)[29], 0xABCDEFu);
 
-    auto sized = MakeBackend(Parse({"--desktop=" + pic, "--size=40x25"}), false, error, code);
+    auto sized = MakeBackend(Parse({"--desktop=" + pic, "--size=40x25"}), error, code);
     ASSERT_NE(sized, nullptr) << error;
     EXPECT_EQ(sized->Screen().width, 40);
     EXPECT_EQ(sized->Screen().height, 25);
     EXPECT_EQ(sized->Screen().row(0)[0], 0xABCDEFu);
     EXPECT_EQ(sized->Screen().row(24)[39], 0u);
 
-    auto builtin = MakeBackend(Parse({"--size=64x48"}), false, error, code);
+    auto builtin = MakeBackend(Parse({"--size=64x48"}), error, code);
     ASSERT_NE(builtin, nullptr) << error;
     EXPECT_EQ(builtin->Screen().width, 64);
     EXPECT_NE(builtin->Screen().row(10)[10], builtin->Screen().row(40)[60]) << "the built-in picture";
@@ -145,7 +145,7 @@ TEST_F(RunTest, AScriptIsQueuedOnTheHeadlessBackEnd) {
     std::ofstream(Path("s.txt")) << "100 move 3 4\n200 terminate\n";
     std::string error;
     int code = 0;
-    auto backend = MakeBackend(Parse({"--script=" + Path("s.txt")}), false, error, code);
+    auto backend = MakeBackend(Parse({"--script=" + Path("s.txt")}), error, code);
     ASSERT_NE(backend, nullptr) << error;
     win::backend::Event ev;
     ASSERT_TRUE(backend->Wait(ev, win::backend::kNoDeadline));
@@ -159,7 +159,7 @@ TEST_F(RunTest, TicksEndTheSaverWithZeroAndEveryTickIsRecorded) {
     Options o = Parse({"--ticks=3", "--record=" + Path("frames"), "--size=80x60", "/s"});
     std::string error;
     int code = 0;
-    auto backend = MakeBackend(o, false, error, code);
+    auto backend = MakeBackend(o, error, code);
     ASSERT_NE(backend, nullptr) << error;
     EXPECT_EQ(app::Run(o, std::move(backend), false), 0);
     EXPECT_EQ(Frames(Path("frames")), 3u);
@@ -175,7 +175,7 @@ TEST_F(RunTest, AFrameThatCannotBeWrittenEndsTheRunWithOne) {
     Options o = Parse({"--ticks=5", "--record=" + Path("frames"), "--size=16x16", "/s"});
     std::string error;
     int code = 0;
-    auto backend = MakeBackend(o, false, error, code);
+    auto backend = MakeBackend(o, error, code);
     ASSERT_NE(backend, nullptr) << error;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app::Run(o, std::move(backend), false), 1);
@@ -190,7 +190,7 @@ TEST_F(RunTest, ATenMinuteSaverRunEndsOnTheVirtualClock) {
     Options o = Parse({"--ticks=2400", "--size=32x24", "--record=" + Path("frames"), "/s"});
     std::string error;
     int code = 0;
-    auto backend = MakeBackend(o, false, error, code);
+    auto backend = MakeBackend(o, error, code);
     ASSERT_NE(backend, nullptr) << error;
     EXPECT_EQ(app::Run(o, std::move(backend), false), 0);
     EXPECT_EQ(Frames(Path("frames")), 2400u);
@@ -201,7 +201,7 @@ TEST_F(RunTest, ScriptedInputWakesTheSaver) {
     Options o = Parse({"--script=" + Path("s.txt"), "--record=" + Path("frames"), "--size=64x48", "/s"});
     std::string error;
     int code = 0;
-    auto backend = MakeBackend(o, false, error, code);
+    auto backend = MakeBackend(o, error, code);
     ASSERT_NE(backend, nullptr) << error;
     EXPECT_EQ(app::Run(o, std::move(backend), false), 0);
     // Four ticks of 250 ms came before the key.
@@ -212,7 +212,7 @@ TEST_F(RunTest, ASecondSaverEndsAtOnceWithZero) {
     Options o = Parse({"--record=" + Path("frames"), "/s"});
     std::string error;
     int code = 0;
-    auto backend = MakeBackend(o, true, error, code);
+    auto backend = MakeBackend(o, error, code);
     ASSERT_NE(backend, nullptr) << error;
     EXPECT_EQ(app::Run(o, std::move(backend), true), 0);
     EXPECT_EQ(Frames(Path("frames")), 0u);
@@ -224,7 +224,7 @@ TEST_F(RunTest, AConfigureRunWithNothingLeftToHappenEndsWithOne) {
         Options o = Parse({line});
         std::string error;
         int code = 0;
-        auto backend = MakeBackend(o, false, error, code);
+        auto backend = MakeBackend(o, error, code);
         ASSERT_NE(backend, nullptr) << error;
         EXPECT_EQ(app::Run(o, std::move(backend), false), 1);
     }

@@ -44,7 +44,7 @@ protected:
         ApplySettings(r.options);
         std::string error;
         int code = 0;
-        auto backend = MakeBackend(r.options, false, error, code);
+        auto backend = MakeBackend(r.options, error, code);
         EXPECT_NE(backend, nullptr) << error;
         return app::Run(r.options, std::move(backend), false);
     }
@@ -99,7 +99,7 @@ TEST_F(TerminateTest, ARealSignalStopsAHeadlessSaver) {
     ApplySettings(r.options);
     std::string error;
     int code = 0;
-    auto backend = MakeBackend(r.options, false, error, code);
+    auto backend = MakeBackend(r.options, error, code);
     ASSERT_NE(backend, nullptr);
     raise(SIGTERM);
     EXPECT_EQ(app::Run(r.options, std::move(backend), false), 0);

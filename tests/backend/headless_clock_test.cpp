@@ -139,18 +139,20 @@ TEST(HeadlessPointer, WarpIsRecordedAndClippedToTheScreen) {
     EXPECT_EQ(b.Pointer().y, 0);
 }
 
-TEST(HeadlessPointer, VisibilityAndGrabAreRecorded) {
+TEST(HeadlessPointer, VisibilityAndLockAreRecorded) {
     HeadlessBackend b;
+    std::string error;
     EXPECT_TRUE(b.PointerShown());
     b.ShowPointer(false);
     EXPECT_FALSE(b.PointerShown());
-    EXPECT_TRUE(b.Grab());
-    EXPECT_TRUE(b.Grabbed());
-    b.Ungrab();
-    EXPECT_FALSE(b.Grabbed());
-    b.SetGrabFails(true);
-    EXPECT_FALSE(b.Grab());
-    EXPECT_FALSE(b.Grabbed());
+    EXPECT_TRUE(b.Lock(error));
+    EXPECT_TRUE(b.Locked());
+    b.Unlock();
+    EXPECT_FALSE(b.Locked());
+    b.SetLockFails(true);
+    EXPECT_FALSE(b.Lock(error));
+    EXPECT_FALSE(b.Locked());
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(HeadlessScreen, HasTheRequestedSize) {

@@ -1,13 +1,12 @@
-// A tiny back end for platform tests: a small screen in memory, a virtual clock that jumps to the
-// next deadline, scripted input, and a record of what the platform asked of it.
+// A tiny back end for platform tests: the headless back end (virtual clock, queued input) on a
+// small screen whose every pixel differs, with a record of what the platform asked of it.
 #pragma once
 
-#include <algorithm>
-#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/port.h"
 
 namespace fake {
@@ -15,17 +14,12 @@ namespace fake {
 using win::backend::Event;
 using win::backend::EventType;
 
-class FakeBackend : public win::backend::Backend {
+class FakeBackend : public win::backend::HeadlessBackend {
 public:
     // Every desktop pixel differs from its neighbours, so moved or restored pixels can be told apart.
     static uint32_t DesktopPixel(int x, int y) { return 0x00100000u | static_cast<uint32_t>(y * 256 + x); }
 
-    FakeBackend(int width, int height) : pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        screen_ = {width, height, width, pixels_.data()};
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) screen_.row(y)[x] = DesktopPixel(x, y);
-        }
-    }
+    FakeBackend(int width, int height) : HeadlessBackend(width, height, Desktop(width, height)) {}
 
     // What a back end was left with when the platform dropped it (port::Stop).
     struct Final {
@@ -39,11 +33,7 @@ public:
     ~FakeBackend() override { LastStopped() = Final{pointerShown, ungrabs}; }
 
     // Input arriving at virtual time `at` (ms); events at the same time keep their order.
-    void Add(const Event& ev, uint64_t at = 0) {
-        auto pos = std::upper_bound(script_.begin(), script_.end(), at,
-                                    [](uint64_t t, const Timed& e) { return t < e.at; });
-        script_.insert(pos, Timed{at, ev});
-    }
+    void Add(const Event& ev, uint64_t at = 0) { HeadlessBackend::Add(ev, at); }
     void AddKey(EventType type, uint16_t vk, bool alt = false, uint64_t at = 0) {
         Event ev;
         ev.type = type;
@@ -61,33 +51,18 @@ public:
         Add(ev, at);
     }
 
-    win::backend::Surface& Screen() override { return screen_; }
-    void Present(const win::RECT* rects, size_t count) override { presented.insert(presented.end(), rects, rects + count); }
-    uint64_t Now() override { return now; }
+    void Present(const win::RECT* rects, size_t count) override {
+        presented.insert(presented.end(), rects, rects + count);
+        HeadlessBackend::Present(rects, count);
+    }
     bool Wait(Event& ev, uint64_t deadline) override {
         ++waits;
         deadlines.push_back(deadline);
-        if (!script_.empty() && script_.front().at <= deadline) {
-            now = std::max(now, script_.front().at);
-            ev = script_.front().ev;
-            script_.pop_front();
-            return true;
-        }
-        if (deadline == win::backend::kNoDeadline) {
-            // The end of the script: a real back end would block for ever.
-            ev = Event{};
-            ev.type = EventType::Terminate;
-            return true;
-        }
-        now = std::max(now, deadline);
-        return false;
+        return HeadlessBackend::Wait(ev, deadline);
     }
-    bool Poll(Event& ev) override {
-        if (script_.empty() || script_.front().at > now) return false;
-        ev = script_.front().ev;
-        script_.pop_front();
-        return true;
-    }
+    // Takes what is due now without counting as a wait.
+    bool Poll(Event& ev) override { return HeadlessBackend::Wait(ev, Now()); }
+    // Kept as asked, on the screen or not: the tests look at what the platform passed.
     void WarpPointer(win::POINT p) override {
         warps.push_back(p);
         pointer_ = p;
@@ -95,17 +70,22 @@ public:
     void ShowPointer(bool show) override {
         pointerShown = show;
         showCalls.push_back(show);
+        HeadlessBackend::ShowPointer(show);
     }
-    void Ungrab() override { ++ungrabs; }
+    void Unlock() override {
+        ++ungrabs;
+        HeadlessBackend::Unlock();
+    }
     void TopLevelChanged(win::HWND hwnd, const win::backend::TopLevelInfo& info) override {
         topLevels.push_back({hwnd, info});
     }
     void TopLevelGone(win::HWND hwnd) override { gone.push_back(hwnd); }
 
-    uint32_t Pixel(int x, int y) const { return screen_.row(y)[x]; }
+    uint32_t Pixel(int x, int y) { return Screen().row(y)[x]; }
     void SetPointer(win::POINT p) { pointer_ = p; }
 
-    uint64_t now = 0;
+    // The virtual clock; a test moves it on to stand for time the program spent elsewhere.
+    uint64_t& now = now_;
     int waits = 0;
     std::vector<uint64_t> deadlines;
     std::vector<win::RECT> presented;
@@ -121,13 +101,12 @@ public:
     std::vector<win::HWND> gone;
 
 private:
-    struct Timed {
-        uint64_t at;
-        Event ev;
-    };
-    std::vector<uint32_t> pixels_;
-    win::backend::Surface screen_;
-    std::deque<Timed> script_;
+    static win::backend::Picture Desktop(int width, int height) {
+        win::backend::Picture p{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) p.pixels[static_cast<size_t>(y) * width + x] = DesktopPixel(x, y);
+        return p;
+    }
 };
 
 // Starts the platform on a fresh fake back end and hands back a view of it (owned by the platform

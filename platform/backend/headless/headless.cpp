@@ -88,9 +88,12 @@ bool HeadlessBackend::Wait(Event& ev, uint64_t deadline) {
 
 void HeadlessBackend::WarpPointer(POINT p) { pointer_ = Clipped(p.x, p.y); }
 
-bool HeadlessBackend::Grab() {
-    if (grabFails_) return false;
-    grabbed_ = true;
+bool HeadlessBackend::Lock(std::string& error) {
+    if (lockFails_) {
+        error = "cannot lock the input (refused on purpose)";
+        return false;
+    }
+    locked_ = true;
     return true;
 }
 

@@ -25,7 +25,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptedEvent>& out, std::st
 // Reads and parses a script file; errors name the file: "FILE:N: what is wrong".
 bool LoadScript(const std::string& path, std::vector<ScriptedEvent>& out, std::string& error);
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend : public Backend {
 public:
     // A screen of the given size showing the built-in test picture.
     explicit HeadlessBackend(int width = 640, int height = 480);
@@ -42,27 +42,30 @@ public:
     bool Wait(Event& ev, uint64_t deadline) override;
     void WarpPointer(POINT p) override;
     void ShowPointer(bool show) override { pointerShown_ = show; }
-    bool Grab() override;
-    void Ungrab() override { grabbed_ = false; }
+    bool Lock(std::string& error) override;
+    void Unlock() override { locked_ = false; }
 
     // What a test can look at.
     bool PointerShown() const { return pointerShown_; }
-    bool Grabbed() const { return grabbed_; }
+    bool Locked() const { return locked_; }
     size_t PresentCount() const { return presentCount_; }
     size_t PendingEvents() const { return queue_.size() - next_; }
-    void SetGrabFails(bool fails) { grabFails_ = fails; }
+    void SetLockFails(bool fails) { lockFails_ = fails; }
+
+protected:
+    // The virtual clock; a test's back end moves it on to stand for time spent elsewhere.
+    uint64_t now_ = 0;
 
 private:
     POINT Clipped(int x, int y) const;
 
     PixelMemory pixels_;
     Surface screen_;
-    uint64_t now_ = 0;
     std::vector<ScriptedEvent> queue_;  // sorted by time, stable
     size_t next_ = 0;
     bool pointerShown_ = true;
-    bool grabbed_ = false;
-    bool grabFails_ = false;
+    bool locked_ = false;
+    bool lockFails_ = false;
     size_t presentCount_ = 0;
 };
 

@@ -1,13 +1,13 @@
 // X events to the platform's events: keys with virtual key, typed byte and repeat flag, buttons,
-// the latest pointer position, focus changes. Exposed areas are shown again here at once.
-#include "platform/backend/x11/internal.h"
+// the latest pointer position, focus changes. Events of windows go to the session, which shows
+// exposed areas again at once.
+#include "platform/backend/x11/connection.h"
 
 #include <X11/Xutil.h>
 
 #include "platform/backend/lock/relay.h"
 #include "platform/backend/x11/keymap.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace win::backend::x11 {
@@ -22,12 +22,11 @@ void Modifiers(unsigned state, Event& ev) {
 
 }  // namespace
 
-void X11Backend::Drain() {
+void Connection::Drain() {
     while (XPending(display_)) {
         XEvent xe;
         XNextEvent(display_, &xe);
-        // On a locker's cover any client could send a made-up Destroy or Configure; only the
-        // server's own events count there.
+        // On a locker's cover any client could send a made-up Destroy or Configure.
         if (relayFd_ >= 0 && xe.xany.send_event) continue;
         Translate(xe);
     }
@@ -36,7 +35,7 @@ void X11Backend::Drain() {
 
 // The locker's input, a bounded batch at a time: what is not read yet waits in the socket, whose
 // room the locker's own bounded queue stands behind.
-void X11Backend::DrainRelay() {
+void Connection::DrainRelay() {
     constexpr int kBatch = 64;
     for (int i = 0; i < kBatch; ++i) {
         relay::Message m;
@@ -70,7 +69,7 @@ void X11Backend::DrainRelay() {
     }
 }
 
-void X11Backend::Translate(XEvent& xe) {
+void Connection::Translate(XEvent& xe) {
     Event ev;
     switch (xe.type) {
         case KeyPress: {
@@ -111,7 +110,7 @@ void X11Backend::Translate(XEvent& xe) {
         case ButtonPress:
         case ButtonRelease: {
             XButtonEvent& b = xe.xbutton;
-            pointer_ = ToScreen(b.window, b.x, b.y, b.x_root, b.y_root);
+            pointer_ = session_->ToScreen(b.window, b.x, b.y, b.x_root, b.y_root);
             ev.x = pointer_.x, ev.y = pointer_.y;
             Modifiers(b.state, ev);
             if (b.button == Button1 || b.button == Button2 || b.button == Button3) {
@@ -129,7 +128,7 @@ void X11Backend::Translate(XEvent& xe) {
             return;
         }
         case MotionNotify:
-            pointer_ = ToScreen(xe.xmotion.window, xe.xmotion.x, xe.xmotion.y, xe.xmotion.x_root, xe.xmotion.y_root);
+            pointer_ = session_->ToScreen(xe.xmotion.window, xe.xmotion.x, xe.xmotion.y, xe.xmotion.x_root, xe.xmotion.y_root);
             ev.type = EventType::PointerMove;
             ev.x = pointer_.x, ev.y = pointer_.y;
             Modifiers(xe.xmotion.state, ev);
@@ -149,46 +148,18 @@ void X11Backend::Translate(XEvent& xe) {
             ev.type = haveFocus_ ? EventType::Activate : EventType::Deactivate;
             Push(ev);
             return;
-        case Expose: {
-            XExposeEvent& e = xe.xexpose;
-            if (window_ && e.window == window_) {
-                RECT r{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
-                       static_cast<int16_t>(e.y + e.height)};
-                if (framework_) TargetExposed(r);
-                else image_->Put(window_, gc_, r);
-            } else if (const TopLevel* t = FindTopLevel(e.window)) {
-                RECT r{static_cast<int16_t>(t->rect.left + e.x), static_cast<int16_t>(t->rect.top + e.y),
-                       static_cast<int16_t>(t->rect.left + e.x + e.width),
-                       static_cast<int16_t>(t->rect.top + e.y + e.height)};
-                image_->Put(e.window, gc_, r, t->rect.left, t->rect.top);
-            }
-            if (e.count == 0) XFlush(display_);
+        case Expose:
+            session_->Exposed(xe.xexpose);
+            if (xe.xexpose.count == 0) XFlush(display_);
             return;
-        }
         case ConfigureNotify:
-            if (framework_ && xe.xconfigure.window == window_) TargetConfigured(xe.xconfigure.width, xe.xconfigure.height);
-            else Moved(xe.xconfigure.window);
+            session_->Configured(xe.xconfigure);
             return;
         case DestroyNotify:
-            // The framework took its window away: nothing is left to draw on, the run ends.
-            if (framework_ && window_ && xe.xdestroywindow.window == window_) {
-                // Under a locker this is no end of the run: the locker makes a new cover and
-                // starts the saver again on it.
-                if (relayFd_ >= 0) std::_Exit(3);
-                window_ = 0;
-                ev.type = EventType::Terminate;
-                Push(ev);
-            }
+            session_->Destroyed(xe.xdestroywindow.window);
             return;
         case ClientMessage:
-            if (static_cast<Atom>(xe.xclient.data.l[0]) == wmDelete_) {
-                HWND hwnd = 0;
-                if (FindTopLevel(xe.xclient.window, &hwnd)) {
-                    ev.type = EventType::CloseWindow;
-                    ev.window = hwnd;
-                    Push(ev);
-                }
-            }
+            session_->WindowManagerAsked(xe.xclient);
             return;
         case MappingNotify:
             XRefreshKeyboardMapping(&xe.xmapping);
@@ -196,6 +167,13 @@ void X11Backend::Translate(XEvent& xe) {
         default:
             return;
     }
+}
+
+bool Connection::FocusIsOurs() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return session_->Owns(focus);
 }
 
 }  // namespace win::backend::x11

@@ -26,7 +26,7 @@ constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMot
 constexpr int kGrabAttempts = 10;
 constexpr int kGrabIntervalMs = 100;
 
-std::string g_title = "korvane-bitmap6";
+std::string g_title;  // the program's name, for what the handlers print
 bool g_errorSaid = false;
 
 // A request that fails (a window another client destroyed a moment ago) is no reason to give

@@ -1,11 +1,9 @@
-// Configure mode: each visible top-level window of the platform (the configure dialog, the
-// boxes it opens) becomes an undecorated X window at the same place, owned ones transient for
-// their owner; the platform draws frame and caption itself.
-#include "platform/backend/x11/internal.h"
+#include "platform/backend/x11/toplevels.h"
 
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/backend/icon_argb.h"
 #include "platform/backend/x11/keymap.h"
@@ -30,8 +28,17 @@ void SetAtomProperty(Display* display, Window w, const char* property, const cha
 
 }  // namespace
 
-X11Backend::TopLevel* X11Backend::FindTopLevel(Window xwindow, HWND* hwnd) {
-    for (auto& [h, t] : topLevels_) {
+TopLevelSession::TopLevelSession(Connection& connection, std::string name, std::vector<uint32_t> icon)
+    : Session(connection), name_(std::move(name)), icon_(std::move(icon)) {
+    wmDelete_ = XInternAtom(c_.display(), "WM_DELETE_WINDOW", False);
+}
+
+TopLevelSession::~TopLevelSession() {
+    for (auto& [hwnd, t] : topLevels_) XDestroyWindow(c_.display(), t.xwindow);
+}
+
+const TopLevelSession::TopLevel* TopLevelSession::Find(Window xwindow, HWND* hwnd) const {
+    for (const auto& [h, t] : topLevels_) {
         if (t.xwindow == xwindow) {
             if (hwnd) *hwnd = h;
             return &t;
@@ -40,28 +47,32 @@ X11Backend::TopLevel* X11Backend::FindTopLevel(Window xwindow, HWND* hwnd) {
     return nullptr;
 }
 
-void X11Backend::SetTitle(Window xwindow, const std::string& title) {
+TopLevelSession::TopLevel* TopLevelSession::Find(Window xwindow, HWND* hwnd) {
+    return const_cast<TopLevel*>(std::as_const(*this).Find(xwindow, hwnd));
+}
+
+void TopLevelSession::SetTitle(Window xwindow, const std::string& title) {
     // WM_NAME is Latin-1, which Windows-1252 matches outside 0x80-0x9F; _NET_WM_NAME is UTF-8.
-    XStoreName(display_, xwindow, title.c_str());
+    Display* d = c_.display();
+    XStoreName(d, xwindow, title.c_str());
     std::string utf8 = Utf8FromWindows1252(title);
-    XChangeProperty(display_, xwindow, XInternAtom(display_, "_NET_WM_NAME", False),
-                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+    XChangeProperty(d, xwindow, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                    PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
-// The module's icon for the desktop's task list and switcher: width, height, then ARGB pixels,
+// The program's icon for the desktop's task list and switcher: width, height, then ARGB pixels,
 // each in a long as format-32 properties are passed.
-void X11Backend::SetIcon(Window xwindow) {
-    const port::IconTemplate* icon = iconId_ ? port::FindIcon(iconId_) : nullptr;
-    if (!icon) return;
-    const std::vector<uint32_t> argb = IconArgb(*icon);
+void TopLevelSession::SetIcon(Window xwindow) {
+    if (icon_.size() != static_cast<size_t>(kIconSide) * kIconSide) return;
     std::vector<unsigned long> data{kIconSide, kIconSide};
-    data.insert(data.end(), argb.begin(), argb.end());
-    XChangeProperty(display_, xwindow, XInternAtom(display_, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    data.insert(data.end(), icon_.begin(), icon_.end());
+    XChangeProperty(c_.display(), xwindow, XInternAtom(c_.display(), "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
-Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
+Window TopLevelSession::Create(const TopLevelInfo& info) {
+    Display* d = c_.display();
     XSetWindowAttributes attrs{};
     attrs.background_pixmap = None;  // our pixels are sent right after mapping
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
@@ -69,13 +80,13 @@ Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
     // A menu opens where the platform puts it, over its dialog, and leaves the focus there: the
     // window manager never sees it.
     attrs.override_redirect = info.popup ? True : False;
-    Window w = XCreateWindow(display_, root_, info.rect.left, info.rect.top, Width(info.rect), Height(info.rect), 0,
+    Window w = XCreateWindow(d, c_.root(), info.rect.left, info.rect.top, Width(info.rect), Height(info.rect), 0,
                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask | CWOverrideRedirect,
                              &attrs);
-    if (pointerHidden_) XDefineCursor(display_, w, invisible_);
+    if (c_.PointerHidden()) XDefineCursor(d, w, c_.Invisible());
     if (info.popup) {
-        SetAtomProperty(display_, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
-        XMapRaised(display_, w);
+        SetAtomProperty(d, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        XMapRaised(d, w);
         return w;
     }
     SetTitle(w, info.title);
@@ -87,79 +98,111 @@ Window X11Backend::CreateTopLevel(const TopLevelInfo& info) {
     size->x = info.rect.left, size->y = info.rect.top;
     size->min_width = size->max_width = static_cast<int>(Width(info.rect));
     size->min_height = size->max_height = static_cast<int>(Height(info.rect));
-    XSetWMNormalHints(display_, w, size);
+    XSetWMNormalHints(d, w, size);
     XFree(size);
     XWMHints* hints = XAllocWMHints();
     hints->flags = InputHint;
     hints->input = True;
-    XSetWMHints(display_, w, hints);
+    XSetWMHints(d, w, hints);
     XFree(hints);
     XClassHint* cls = XAllocClassHint();
-    char name[] = "korvane-bitmap6";
-    cls->res_name = cls->res_class = name;
-    XSetClassHint(display_, w, cls);
+    cls->res_name = cls->res_class = name_.data();
+    XSetClassHint(d, w, cls);
     XFree(cls);
-    XSetWMProtocols(display_, w, &wmDelete_, 1);
+    XSetWMProtocols(d, w, &wmDelete_, 1);
 
     // No decorations of the window manager's own: the platform draws caption and frame.
     long motif[5] = {2 /* decorations field set */, 0, 0, 0, 0};
-    Atom motifAtom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(display_, w, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
-    SetAtomProperty(display_, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
+    Atom motifAtom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(d, w, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    SetAtomProperty(d, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     if (auto owner = topLevels_.find(info.owner); owner != topLevels_.end()) {
-        XSetTransientForHint(display_, w, owner->second.xwindow);
-        if (info.modal) SetAtomProperty(display_, w, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
+        XSetTransientForHint(d, w, owner->second.xwindow);
+        if (info.modal) SetAtomProperty(d, w, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
     }
-    XMapRaised(display_, w);
+    XMapRaised(d, w);
     return w;
 }
 
-void X11Backend::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
-    if (window_ || framework_) return;  // saver mode: everything is on the one window
+void TopLevelSession::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
+    Display* d = c_.display();
     auto it = topLevels_.find(hwnd);
     if (it == topLevels_.end()) {
         TopLevel t;
         t.rect = info.rect;
         t.title = info.title;
-        t.xwindow = CreateTopLevel(info);
+        t.xwindow = Create(info);
         topLevels_[hwnd] = t;
-        XFlush(display_);
+        XFlush(d);
         return;
     }
     TopLevel& t = it->second;
     if (!SameRect(t.rect, info.rect)) {
         t.rect = info.rect;
-        XMoveResizeWindow(display_, t.xwindow, info.rect.left, info.rect.top, Width(info.rect), Height(info.rect));
+        XMoveResizeWindow(d, t.xwindow, info.rect.left, info.rect.top, Width(info.rect), Height(info.rect));
     }
     if (t.title != info.title) {
         t.title = info.title;
         SetTitle(t.xwindow, t.title);
     }
-    XFlush(display_);
+    XFlush(d);
 }
 
-void X11Backend::TopLevelGone(HWND hwnd) {
+void TopLevelSession::TopLevelGone(HWND hwnd) {
     auto it = topLevels_.find(hwnd);
     if (it == topLevels_.end()) return;
-    XDestroyWindow(display_, it->second.xwindow);
+    XDestroyWindow(c_.display(), it->second.xwindow);
     topLevels_.erase(it);
-    XFlush(display_);
+    XFlush(c_.display());
 }
 
-POINT X11Backend::ToScreen(Window xwindow, int x, int y, int rootX, int rootY) {
-    if (const TopLevel* t = FindTopLevel(xwindow)) return Clipped(t->rect.left + x, t->rect.top + y);
-    return Clipped(rootX, rootY);
+void TopLevelSession::Present(const RECT* rects, size_t count) {
+    if (topLevels_.empty()) return;
+    for (size_t i = 0; i < count; ++i) {
+        for (auto& [hwnd, t] : topLevels_) {
+            RECT r{std::max(rects[i].left, t.rect.left), std::max(rects[i].top, t.rect.top),
+                   std::min(rects[i].right, t.rect.right), std::min(rects[i].bottom, t.rect.bottom)};
+            if (r.left < r.right && r.top < r.bottom) c_.image().Put(t.xwindow, c_.gc(), r, t.rect.left, t.rect.top);
+        }
+    }
+    c_.Presented();
+}
+
+void TopLevelSession::CursorChanged() {
+    for (auto& [hwnd, t] : topLevels_) c_.ApplyCursor(t.xwindow);
+}
+
+void TopLevelSession::Exposed(const XExposeEvent& e) {
+    const TopLevel* t = Find(e.window);
+    if (!t) return;
+    RECT r{static_cast<int16_t>(t->rect.left + e.x), static_cast<int16_t>(t->rect.top + e.y),
+           static_cast<int16_t>(t->rect.left + e.x + e.width), static_cast<int16_t>(t->rect.top + e.y + e.height)};
+    c_.image().Put(e.window, c_.gc(), r, t->rect.left, t->rect.top);
+}
+
+void TopLevelSession::WindowManagerAsked(const XClientMessageEvent& e) {
+    HWND hwnd = 0;
+    if (static_cast<Atom>(e.data.l[0]) != wmDelete_ || !Find(e.window, &hwnd)) return;
+    Event ev;
+    ev.type = EventType::CloseWindow;
+    ev.window = hwnd;
+    c_.Push(ev);
+}
+
+POINT TopLevelSession::ToScreen(Window xwindow, int x, int y, int rootX, int rootY) {
+    if (const TopLevel* t = Find(xwindow)) return c_.Clipped(t->rect.left + x, t->rect.top + y);
+    return c_.Clipped(rootX, rootY);
 }
 
 // The window manager placed or moved one of our windows: the platform moves it to match, so
 // that screen coordinates stay the root window's.
-void X11Backend::Moved(Window xwindow) {
+void TopLevelSession::Configured(const XConfigureEvent& e) {
     HWND hwnd = 0;
-    TopLevel* t = FindTopLevel(xwindow, &hwnd);
+    TopLevel* t = Find(e.window, &hwnd);
     if (!t) return;
     int x = 0, y = 0;
     Window child;
-    if (!XTranslateCoordinates(display_, xwindow, root_, 0, 0, &x, &y, &child)) return;
+    if (!XTranslateCoordinates(c_.display(), e.window, c_.root(), 0, 0, &x, &y, &child)) return;
     if (x == t->rect.left && y == t->rect.top) return;
     int16_t w = static_cast<int16_t>(t->rect.right - t->rect.left), h = static_cast<int16_t>(t->rect.bottom - t->rect.top);
     t->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w),
@@ -168,14 +211,7 @@ void X11Backend::Moved(Window xwindow) {
     ev.type = EventType::WindowMoved;
     ev.window = hwnd;
     ev.rect = t->rect;
-    Push(ev);
-}
-
-bool X11Backend::FocusIsOurs() {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    return focus == window_ || FindTopLevel(focus) != nullptr;
+    c_.Push(ev);
 }
 
 }  // namespace win::backend::x11

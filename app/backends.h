@@ -1,0 +1,51 @@
+// The back ends the program can run on, as a table: its name on the command line, whether it
+// can run here, how to open it. With no --backend the first row that can run here is taken.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/backend/png_io.h"
+
+namespace app {
+
+// What the start-up code knows of the machine it runs on.
+struct Environment {
+    bool haveDisplay = false;  // $DISPLAY is set
+};
+
+// What the start-up code read from files for the back end before opening it.
+struct BackendInputs {
+    std::optional<win::backend::Picture> desktop;    // --desktop
+    std::vector<win::backend::ScriptedEvent> script;  // --script
+    // A saver process under a locker: the locker's cover to draw on and the socket its input
+    // comes through (locker.h); the desktop is then the locker's picture.
+    int lockerSocket = -1;
+    uint32_t lockerCover = 0;
+};
+
+struct BackendRow {
+    BackendKind kind;
+    const char* name;  // as --backend= names it
+    // Why it cannot run here, in a few words; nullptr when it can.
+    const char* (*unavailable)(const Environment& here);
+    // nullptr with a one-line `error` when the outside world refuses it.
+    std::unique_ptr<win::backend::Backend> (*open)(const Options& options, BackendInputs inputs, std::string& error);
+};
+
+std::span<const BackendRow> Backends();
+const BackendRow* FindBackend(std::string_view name);
+const BackendRow& BackendOf(BackendKind kind);
+// The first row that can run here.
+const BackendRow& DefaultBackend(const Environment& here);
+// Every row's name, as a sentence lists them: "x11 or headless".
+std::string BackendNames();
+
+}  // namespace app

@@ -1,0 +1,179 @@
+// The connection: opening the display, the screen image, the clock, waiting, the pointer, and
+// the tidy-up that leaves the display as it was found.
+#include "platform/backend/x11/connection.h"
+
+#include "platform/backend/signals.h"
+#include "platform/backend/x11/xresources.h"
+
+#include <X11/XKBlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace win::backend::x11 {
+
+namespace {
+
+// The program's name for what the error handlers print; Xlib's handlers take no context.
+std::string& ProgramName() {
+    static std::string name;
+    return name;
+}
+
+// A request that fails (a window gone a moment before we named it) is no reason to stop; Xlib's
+// default would end the program. The first one is said, so that a fault does not go unseen.
+int IgnoreRequestError(Display* display, XErrorEvent* e) {
+    static bool said = false;
+    if (said) return 0;
+    said = true;
+    char text[128] = {};
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "%s: X error on request %d: %s (the run goes on; later errors are not shown)\n",
+                 ProgramName().c_str(), e->request_code, text);
+    return 0;
+}
+
+// Xlib ends the program when this returns; we say why first. The server drops our grabs and
+// windows with the connection, so the display is left usable.
+int OnConnectionLost(Display*) {
+    std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
+    std::_Exit(1);
+}
+
+uint64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+POINT Session::ToScreen(Window window, int x, int y, int rootX, int rootY) {
+    (void)window, (void)x, (void)y;
+    return c_.Clipped(rootX, rootY);
+}
+
+Connection::~Connection() {
+    if (!display_) return;
+    image_.reset();  // detaches the shared memory while the connection is still open
+    if (invisible_) XFreeCursor(display_, invisible_);
+    if (gc_) XFreeGC(display_, gc_);
+    XSync(display_, False);
+    XCloseDisplay(display_);
+}
+
+bool Connection::Open(const std::string& programName, std::optional<Window> target, std::string& error) {
+    const char* name = std::getenv("DISPLAY");
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
+        return false;
+    }
+    ProgramName() = programName;
+    XSetIOErrorHandler(OnConnectionLost);
+    XSetErrorHandler(IgnoreRequestError);
+    startMs_ = MonotonicMs();
+    dpi_ = DpiFromResources(XResourceManagerString(display_));
+    int screen = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen);
+
+    Visual* visual = DefaultVisual(display_, screen);
+    int depth = DefaultDepth(display_, screen);
+    int width = DisplayWidth(display_, screen), height = DisplayHeight(display_, screen);
+    Drawable gcTarget = root_;
+    if (target) {
+        Window window = *target ? *target : root_;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, window, &a)) {
+            char id[24];
+            std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+            error = std::string("there is no X window ") + id + " to draw in";
+            return false;
+        }
+        visual = a.visual, depth = a.depth, width = a.width, height = a.height;
+        gcTarget = window;
+    }
+    image_ = std::make_unique<ScreenImage>();
+    if (!image_->Create(display_, visual, depth, width, height, error)) return false;
+    gc_ = XCreateGC(display_, gcTarget, 0, nullptr);
+    // An invisible cursor: a 1 x 1 pixmap with nothing in its mask.
+    char nothing = 0;
+    Pixmap blank = XCreateBitmapFromData(display_, root_, &nothing, 1, 1);
+    XColor black{};
+    invisible_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display_, blank);
+    Bool supported = False;
+    detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
+    return true;
+}
+
+void Connection::QueryPointer() {
+    Window rootReturn, child;
+    int rx = 0, ry = 0, wx, wy;
+    unsigned mask;
+    if (XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) pointer_ = Clipped(rx, ry);
+}
+
+POINT Connection::Clipped(int x, int y) const {
+    const Surface& s = image_->surface();
+    return POINT{static_cast<int16_t>(std::clamp(x, 0, std::max(s.width - 1, 0))),
+                 static_cast<int16_t>(std::clamp(y, 0, std::max(s.height - 1, 0)))};
+}
+
+void Connection::Presented() {
+    // The server reads shared memory after the request is sent; waiting for it keeps the next
+    // drawing from racing the copy. Without shared memory the pixels already went with the request.
+    if (image_->shared()) XSync(display_, False);
+    else XFlush(display_);
+}
+
+uint64_t Connection::Now() const { return MonotonicMs() - startMs_; }
+
+bool Connection::Block(int timeoutMs) {
+    const int signalFd = signals::Fd();
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}, {relayFd_, POLLIN, 0}};
+    int n = poll(fds, 3, timeoutMs);  // a negative descriptor is left out
+    return n > 0 && signalFd >= 0 && (fds[1].revents & POLLIN) && signals::Take();
+}
+
+bool Connection::Wait(Event& ev, uint64_t deadline) {
+    for (;;) {
+        Drain();
+        if (!ready_.empty()) {
+            ev = ready_.front();
+            ready_.pop_front();
+            return true;
+        }
+        // Looked at before the deadline: a saver whose ticks run late never blocks, yet must stop.
+        if (signals::Take()) {
+            ev = Event{};
+            ev.type = EventType::Terminate;
+            return true;
+        }
+        uint64_t now = Now();
+        if (deadline != kNoDeadline && now >= deadline) return false;
+        uint64_t wait = deadline == kNoDeadline ? 0 : deadline - now;
+        int timeout = deadline == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wait, 1u << 30));
+        if (Block(timeout)) {
+            ev = Event{};
+            ev.type = EventType::Terminate;
+            return true;
+        }
+    }
+}
+
+void Connection::WarpPointer(POINT p) {
+    pointer_ = Clipped(p.x, p.y);
+    XWarpPointer(display_, None, root_, 0, 0, 0, 0, pointer_.x, pointer_.y);
+    XFlush(display_);
+}
+
+void Connection::ApplyCursor(Window window) {
+    if (pointerHidden_) XDefineCursor(display_, window, invisible_);
+    else XUndefineCursor(display_, window);
+}
+
+}  // namespace win::backend::x11

@@ -1,0 +1,129 @@
+// The X11 back end's connection to the display: the screen image, the clock, waiting, the pointer,
+// event translation and error handling. What shows the screen is a session that uses it: the
+// cover (cover.h), a framework's window (embedded.h) or top-level windows (toplevels.h).
+#pragma once
+
+#include "platform/backend/x11/screen_image.h"
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace win::backend::x11 {
+
+class Connection;
+
+// What shows the screen on the display. Each step and hook has a default that does nothing, so a
+// session implements only what it has. The connection hands it the events of its windows.
+class Session {
+public:
+    virtual ~Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The seam's life cycle (see backend.h).
+    virtual void CaptureDesktop() {}
+    virtual bool Lock(std::string& error) { return (void)error, true; }
+    virtual bool Cover(std::string& error) { return (void)error, true; }
+    virtual void Uncover() {}
+    virtual void Unlock() {}
+
+    virtual void Present(const RECT* rects, size_t count) { (void)rects, (void)count; }
+    virtual void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) { (void)hwnd, (void)info; }
+    virtual void TopLevelGone(HWND hwnd) { (void)hwnd; }
+    // False when pointer and cursor belong to another program: no warping, no hiding.
+    virtual bool OwnsPointer() const { return true; }
+    // The pointer was shown or hidden (Connection::PointerHidden): our windows take the cursor.
+    virtual void CursorChanged() {}
+
+    // Events of the session's own windows.
+    virtual bool Owns(Window window) const { return (void)window, false; }
+    // Where a window-relative position lies on the screen.
+    virtual POINT ToScreen(Window window, int x, int y, int rootX, int rootY);
+    virtual void Exposed(const XExposeEvent& e) { (void)e; }
+    virtual void Configured(const XConfigureEvent& e) { (void)e; }
+    virtual void Destroyed(Window window) { (void)window; }
+    virtual void WindowManagerAsked(const XClientMessageEvent& e) { (void)e; }
+
+protected:
+    explicit Session(Connection& connection) : c_(connection) {}
+    Connection& c_;
+};
+
+class Connection {
+public:
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    // Opens the display named by $DISPLAY. The screen is the root window's size, or with a
+    // `target` the size and visual of that window (0: the root), which then must exist.
+    // `programName` begins the message printed when the connection is lost.
+    bool Open(const std::string& programName, std::optional<Window> target, std::string& error);
+
+    Display* display() const { return display_; }
+    Window root() const { return root_; }
+    ScreenImage& image() { return *image_; }
+    Surface& screen() { return image_->surface(); }
+    GC gc() const { return gc_; }
+    int dpi() const { return dpi_; }
+
+    // The session whose windows the events are about; never null once set.
+    void SetSession(Session* session) { session_ = session; }
+
+    // Milliseconds since the connection was opened, monotonic.
+    uint64_t Now() const;
+    // Waits for the next event until `deadline` (Backend::Wait).
+    bool Wait(Event& ev, uint64_t deadline);
+    // Blocks on the connection (and the signal pipe) until something arrives or `timeoutMs`
+    // passes (-1: no limit). Returns true when the signal pipe fired.
+    bool Block(int timeoutMs);
+    // events.cpp: moves every queued X event into the ready queue as zero or more platform events.
+    void Drain();
+    // Input comes from a locker through this socket as well (relay.h); only the server's own
+    // events count then, never one that another client sent.
+    void RelayFrom(int fd) { relayFd_ = fd; }
+    void Push(const Event& ev) { ready_.push_back(ev); }
+
+    // The pointer, in screen coordinates, kept on the screen.
+    POINT Clipped(int x, int y) const;
+    POINT pointer() const { return pointer_; }
+    void QueryPointer();
+    // Moves the pointer there; SetPointer only records where another program's pointer is taken to be.
+    void WarpPointer(POINT p);
+    void SetPointer(POINT p) { pointer_ = Clipped(p.x, p.y); }
+    // The cursor of our windows: hidden is the invisible one.
+    bool PointerHidden() const { return pointerHidden_; }
+    void SetPointerHidden(bool hidden) { pointerHidden_ = hidden; }
+    Cursor Invisible() const { return invisible_; }
+    // Sets or clears the invisible cursor on one of our windows as PointerHidden() says.
+    void ApplyCursor(Window window);
+
+    // After a session's XShmPutImage requests: waits until the server has read the shared memory.
+    void Presented();
+
+private:
+    void Translate(XEvent& xe);
+    void DrainRelay();
+    bool FocusIsOurs();
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Session* session_ = nullptr;
+    std::unique_ptr<ScreenImage> image_;
+    GC gc_ = nullptr;
+    Cursor invisible_ = 0;
+    bool pointerHidden_ = false;
+    bool detectableRepeat_ = false;
+    bool keyDown_[256] = {};
+    bool haveFocus_ = false;
+    int relayFd_ = -1;
+    POINT pointer_;
+    std::deque<Event> ready_;
+    uint64_t startMs_ = 0;
+    int dpi_ = 96;
+};
+
+}  // namespace win::backend::x11
