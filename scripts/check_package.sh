@@ -61,9 +61,9 @@ echo "ok: the package holds the program, its man page, desktop entry, daemon con
 
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/korvane-bitmap6
-[ "$("$program" --version)" = "korvane-bitmap6 $upstream" ] ||
-    fail "the program reports '$("$program" --version)', the changelog says $upstream"
-info=$("$program" --module-info)
+reported=$("$program" --version) || fail "--version failed"
+[ "$reported" = "korvane-bitmap6 $upstream" ] || fail "the program reports '$reported', the changelog says $upstream"
+info=$("$program" --module-info) || fail "--module-info failed"
 label=$(sed -n 's/^label //p' <<<"$info")
 [ -n "$label" ] || fail "--module-info gives no label"
 grep -qx "name KORVANE-SCRNSAVE" <<<"$info" || fail "--module-info gives no module name"
