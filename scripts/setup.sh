@@ -10,6 +10,8 @@ packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-de
           fonts-liberation libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
           x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev
           libxtst-dev xserver-xephyr)
+# The Debian package's build and its checks (scripts/check_package.sh).
+packages+=(debhelper dpkg-dev lintian desktop-file-utils)
 
 install_missing() {
     local missing=()
@@ -56,6 +58,7 @@ case "$what" in
         build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
         cd "$here/build/test"
         ctest -j "$(nproc)" --output-on-failure --timeout 300
+        bash "$here/scripts/check_package.sh"  # a Release build of its own, no sanitizers
         ;;
     *)
         echo "usage: scripts/setup.sh run|test" >&2
