@@ -14,22 +14,7 @@ using namespace win;
 
 namespace {
 
-class ProfileWrite : public TempProfile {
-protected:
-    BOOL Write(const char* section, const char* key, const char* value) {
-        return WritePrivateProfileString(section, key, value, "control.ini");
-    }
-    std::string Read(const char* section, const char* key) {
-        char buf[256];
-        GetPrivateProfileString(section, key, "<default>", buf, sizeof buf, "control.ini");
-        return buf;
-    }
-    std::set<std::string> FolderEntries() {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_)) names.insert(e.path().filename().string());
-        return names;
-    }
-};
+using ProfileWrite = ProfileEditing;
 
 struct Edit {
     const char* name;
