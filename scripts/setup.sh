@@ -9,6 +9,8 @@ what=${1:-}
 packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
           fonts-liberation libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
           x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev)
+# libFuzzer's runtime: Debian's clang only recommends it.
+packages+=(libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -55,6 +57,7 @@ case "$what" in
         build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
         cd "$here/build/test"
         ctest -j "$(nproc)" --output-on-failure --timeout 300
+        "$here/scripts/fuzz_smoke.sh" 5
         ;;
     *)
         echo "usage: scripts/setup.sh run|test" >&2
