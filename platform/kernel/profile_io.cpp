@@ -141,7 +141,8 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, const stru
 
 void Ignore(int) {}
 
-// Takes the lock, waiting at most `limitMs` for another program to release it. The wait is the
+// Takes the lock, waiting at most `limitMs` for another program to release it; else false with
+// errno EWOULDBLOCK when the lock stayed held, or why it could not be waited for. The wait is the
 // kernel's own (a released lock passes to a waiter at once, however busy the other writers are);
 // a timer signal to this thread alone ends it at the limit, and repeats in case one arrives
 // just before the wait begins.
@@ -164,6 +165,7 @@ bool LockWithin(int fd, int limitMs) {
     ev._sigev_un._tid = gettid();  // glibc 2.36 names the field only so
     timer_t timer{};
     bool locked = false;
+    int failure = ENOLCK;  // stays when no timer can be made
     if (timer_create(CLOCK_MONOTONIC, &ev, &timer) == 0) {
         itimerspec when{};
         when.it_value.tv_sec = limitMs / 1000;
@@ -175,12 +177,14 @@ bool LockWithin(int fd, int limitMs) {
             while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR && std::chrono::steady_clock::now() < deadline) {
             }
             locked = r == 0;
+            failure = r == 0 || errno == EINTR ? EWOULDBLOCK : errno;
         }
         // A signal still due is delivered on the way out of this call, to the quiet handler.
         timer_delete(timer);
     }
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     sigaction(SIGALRM, &oldAction, nullptr);
+    errno = failure;
     return locked;
 }
 
@@ -247,8 +251,9 @@ bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& 
         return false;
     }
     if (!LockWithin(lock.get(), kLockWaitMs)) {
-        reason = "another program has held its lock " + lockName + " for more than " + std::to_string(kLockWaitMs / 1000) +
-                 " seconds";
+        reason = errno == EWOULDBLOCK ? "another program has held its lock " + lockName + " for more than " +
+                                            std::to_string(kLockWaitMs / 1000) + " seconds"
+                                      : Because(("its lock " + lockName + " cannot be taken").c_str());
         return false;
     }
 
