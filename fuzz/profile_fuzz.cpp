@@ -8,6 +8,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -23,9 +24,14 @@ using win::profile::Document;
 using win::profile::FindValue;
 using win::profile::TrimBlanks;
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
+// A failed check names itself before the fuzzer records the input.
+#define Check(ok)                                                                     \
+    do {                                                                              \
+        if (!(ok)) {                                                                  \
+            std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #ok);       \
+            std::abort();                                                             \
+        }                                                                             \
+    } while (0)
 
 std::vector<std::string_view> SplitAfterLf(std::string_view bytes) {
     std::vector<std::string_view> lines;
@@ -52,15 +58,13 @@ void CollectNames(std::string_view bytes, std::vector<std::string>& sections, st
     }
 }
 
-std::string WithoutZeros(std::string s) {
-    std::erase(s, '\0');  // names and values come to the store as C texts
-    return s;
-}
+// Names and values come to the store as C texts, which end at their first zero byte.
+std::string AsCText(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 // A name from the file or a fresh one.
 std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& fromFile) {
-    if (!fromFile.empty() && in.ConsumeBool()) return fromFile[in.ConsumeIntegralInRange<size_t>(0, fromFile.size() - 1)];
-    return WithoutZeros(in.ConsumeRandomLengthString(24));
+    if (!fromFile.empty() && in.ConsumeBool()) return AsCText(fromFile[in.ConsumeIntegralInRange<size_t>(0, fromFile.size() - 1)]);
+    return AsCText(in.ConsumeRandomLengthString(24));
 }
 
 bool Same(std::string_view a, std::string_view b) { return win::kernel_internal::AnsiEqualNoCase(TrimBlanks(a), TrimBlanks(b)); }
@@ -101,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CollectNames(fileHead, sections, keys);
     const std::string section = PickName(in, sections);
     const std::string key = PickName(in, keys);
-    std::string value = WithoutZeros(in.ConsumeRandomLengthString(32));
+    const std::string value = AsCText(in.ConsumeRandomLengthString(32));
     const std::string before = fileHead + in.ConsumeRemainingBytesAsString();
     CollectNames(before, sections, keys);
 

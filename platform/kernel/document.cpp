@@ -200,7 +200,7 @@ bool Document::Set(std::string_view section, std::string_view key, std::string_v
         const Parsed p = Classify(s.text);
         if (p.kind != Kind::Key) continue;
         if (kernel_internal::AnsiEqualNoCase(p.name, key)) {
-            if (p.value == value) return false;
+            if (p.value == TrimBlanks(value)) return false;  // it would read the same
             // The key keeps the spelling it had in the file.
             bytes_.replace(s.begin, s.textEnd - s.begin, std::string(p.name) + "=" + std::string(value));
             return true;

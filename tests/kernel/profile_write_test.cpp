@@ -130,6 +130,7 @@ TEST_F(ProfileWrite, UnchangedValueLeavesTheFileAlone) {
     struct stat before{}, after{};
     ASSERT_EQ(stat(PathOf("control.ini").c_str(), &before), 0);
     EXPECT_TRUE(Write("A", "k", "1"));
+    EXPECT_TRUE(Write("A", "k", "1\t "));  // blanks at the end would be trimmed when read
     EXPECT_TRUE(Write("A", "missing", nullptr));
     ASSERT_EQ(stat(PathOf("control.ini").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
