@@ -145,7 +145,8 @@ void Ignore(int) {}
 // errno EWOULDBLOCK when the lock stayed held, or why it could not be waited for. The wait is the
 // kernel's own (a released lock passes to a waiter at once, however busy the other writers are);
 // a timer signal to this thread alone ends it at the limit, and repeats in case one arrives
-// just before the wait begins.
+// just before the wait begins. SIGALRM is borrowed only for that wait (the program has no other
+// use for it); its action and this thread's mask are put back afterwards.
 bool LockWithin(int fd, int limitMs) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
