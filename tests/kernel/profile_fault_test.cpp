@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -187,7 +188,8 @@ TEST_F(ProfileFault, AStrangersFileOfTheTemporaryNameStays) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
     PutFile("control.ini", "[A]\nk=1\n");
     PutFile(".control.ini.a1b2c3", "not ours");
-    ASSERT_EQ(chown(PathOf(".control.ini.a1b2c3").c_str(), 54321, 54321), 0);
+    if (chown(PathOf(".control.ini.a1b2c3").c_str(), 54321, 54321) != 0)
+        GTEST_SKIP() << "this root cannot give files away: " << std::strerror(errno);
     EXPECT_TRUE(Write("A", "k", "2"));
     EXPECT_TRUE(Exists(PathOf(".control.ini.a1b2c3")));
 }
@@ -228,7 +230,8 @@ TEST_F(ProfileFault, RewriteKeepsAnotherOwnersOwnershipAndMode) {
     // The set-group-id bit shows that the owner is changed before the mode, which would clear it.
     for (const Case c : {Case{54321, 54322, 0640}, Case{0, 54322, 0660}, Case{54321, 0, 02660}}) {
         PutFile("control.ini", "[A]\nk=1\n");
-        ASSERT_EQ(chown(PathOf("control.ini").c_str(), c.uid, c.gid), 0);
+        if (chown(PathOf("control.ini").c_str(), c.uid, c.gid) != 0)
+            GTEST_SKIP() << "this root cannot give files away: " << std::strerror(errno);
         ASSERT_EQ(chmod(PathOf("control.ini").c_str(), c.mode), 0);
         EXPECT_TRUE(Write("A", "k", "2"));
         const struct stat st = StatOf(PathOf("control.ini"));
