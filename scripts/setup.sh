@@ -12,6 +12,8 @@ packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-de
           libxtst-dev xserver-xephyr)
 # The Debian package's build and its checks (scripts/check_package.sh).
 packages+=(debhelper dpkg-dev lintian desktop-file-utils)
+# libFuzzer's runtime: Debian's clang only recommends it.
+packages+=(libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -59,6 +61,7 @@ case "$what" in
         cd "$here/build/test"
         ctest -j "$(nproc)" --output-on-failure --timeout 300
         bash "$here/scripts/check_package.sh"  # a Release build of its own, no sanitizers
+        bash "$here/scripts/fuzz_smoke.sh" 5
         ;;
     *)
         echo "usage: scripts/setup.sh run|test" >&2

@@ -1,4 +1,7 @@
 // GetPrivateProfileInt/String and WritePrivateProfileString over the profile folder's files.
+#include <errno.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "platform/kernel.h"
@@ -8,15 +11,21 @@ namespace win {
 
 namespace {
 
+// A profile file that is there but cannot be used is said on one line; the caller then goes on
+// with the default or without the change, as it always does.
+void Report(const std::string& path, const char* what, const std::string& reason) {
+    std::fprintf(stderr, "%s: profile file %s %s: %s\n", program_invocation_short_name, path.c_str(), what, reason.c_str());
+}
+
 // The value of section/key in `file`, or nothing when the file, section or key is missing.
 std::optional<std::string> ReadValue(const char* section, const char* key, const char* file) {
     if (!section || !key) return std::nullopt;
     const std::optional<std::string> path = profile::ResolvePath(file);
     if (!path) return std::nullopt;
-    const std::optional<std::string> bytes = profile::ReadWholeFile(*path);
-    if (!bytes) return std::nullopt;
-    const profile::Document doc = profile::Document::Parse(*bytes);
-    const std::optional<std::string_view> value = doc.Find(section, key);
+    const profile::FileBytes read = profile::ReadWholeFile(*path);
+    if (read.status == profile::FileBytes::Refused) Report(*path, "not read", read.reason);
+    if (read.status != profile::FileBytes::Read) return std::nullopt;
+    const std::optional<std::string_view> value = profile::FindValue(read.bytes, section, key);
     if (!value) return std::nullopt;
     return std::string(*value);
 }
@@ -56,16 +65,24 @@ int16_t GetPrivateProfileString(const char* section, const char* key, const char
 // A null value deletes the key, a null key the whole section. Names and values that would change
 // the file's structure (a line break, '=' in a key, ']' in a section name) are refused.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
-    if (!section || !profile::WritableSectionName(section)) return FALSE;
-    if (key && !profile::WritableKeyName(key)) return FALSE;
-    if (key && value && !profile::WritableValue(value)) return FALSE;
     const std::optional<std::string> path = profile::ResolvePath(file);
-    if (!path) return FALSE;
+    const std::string name = path ? *path : std::string(file ? file : "(none)");
+    const char* refused = nullptr;
+    if (!path) refused = "the name is not one of a file in the profile folder";
+    else if (!section || !profile::WritableSectionName(section)) refused = "the section name is empty or holds \"]\" or a line break";
+    else if (key && !profile::WritableKeyName(key)) refused = "the key is empty, holds \"=\" or a line break, or begins with \"[\" or \";\"";
+    else if (key && value && !profile::WritableValue(value)) refused = "the value holds a line break";
+    if (refused) {
+        Report(name, "not written", refused);
+        return FALSE;
+    }
+    std::string reason;
     const bool ok = profile::ApplyChange(*path, [&](profile::Document& doc) {
         if (!key) return doc.EraseSection(section);
         if (!value) return doc.EraseKey(section, key);
         return doc.Set(section, key, value);
-    });
+    }, reason);
+    if (!ok) Report(name, "not written", reason);
     return ok ? TRUE : FALSE;
 }
 

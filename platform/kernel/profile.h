@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <cstddef>
 
 namespace win::profile {
 
@@ -14,18 +14,36 @@ namespace win::profile {
 // (a '/', "..", an absolute or hidden name) or the folder is unknown.
 std::optional<std::string> ResolvePath(const char* file);
 
-// The whole file, or nothing when it is missing or not a regular file. Never creates anything.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// Profile files larger than this are refused: reading one gives the defaults, writing it fails
+// and leaves it as it is. Settings take a few hundred bytes; the cap only keeps a huge or
+// hostile file from costing the saver its memory.
+constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
+// A profile file's bytes, or why there are none.
+struct FileBytes {
+    enum Status { Read, Missing, Refused } status = Missing;
+    std::string bytes;   // Read: the whole file
+    std::string reason;  // Refused: why, as a phrase ("it is not a regular file")
+};
+
+// Reads the whole file into memory of its own size, never more than kMaxFileBytes. Only a
+// regular file is read; reading never creates anything.
+FileBytes ReadWholeFile(const std::string& path);
 
 // Creates `dir` and its missing parents with mode 0700.
 bool MakeFolder(const std::string& dir);
 
-// A profile file as lines. Sections and keys compare without regard to ANSI letter case; the
-// first of duplicate sections or keys is the one that counts.
+// The value of `key` in the first section named `section` of a profile file's bytes (the first
+// copy of the key there), found without copying anything.
+std::optional<std::string_view> FindValue(std::string_view bytes, std::string_view section, std::string_view key);
+
+// A profile file being changed. Sections and keys compare without regard to ANSI letter case;
+// the first of duplicate sections or keys is the one that counts. Every line a change does not
+// touch keeps its bytes.
 class Document {
 public:
-    static Document Parse(std::string_view bytes);
-    std::string Serialize() const;
+    static Document Parse(std::string bytes);
+    const std::string& Serialize() const { return bytes_; }
 
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
@@ -35,18 +53,9 @@ public:
     bool EraseSection(std::string_view section);
 
 private:
-    struct Line {
-        std::string text;  // without the line end
-        std::string eol;   // "\n", "\r\n", or "" for a last line without one
-    };
-    struct Range {
-        size_t header, end;  // the header line, and one past the section's last line
-    };
-
-    std::optional<Range> FindSection(std::string_view section) const;
     std::string DefaultEol() const;
 
-    std::vector<Line> lines_;
+    std::string bytes_;
 };
 
 // Names and values that cannot be written without changing the file's structure.
@@ -54,9 +63,13 @@ bool WritableSectionName(std::string_view name);
 bool WritableKeyName(std::string_view name);
 bool WritableValue(std::string_view value);
 
+// How long a writer waits for another program's lock before it gives up.
+constexpr int kLockWaitMs = 2000;
+
 // Creates the folder when needed, locks the file, re-reads it, applies `change` and, when that
-// reports a change, replaces the file atomically. False when any step fails.
-bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& change);
+// reports a change, replaces the file atomically, keeping its owner, group and mode. False when
+// any step fails, with `reason` saying why; the file is then as it was.
+bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& change, std::string& reason);
 
 // Blanks (spaces and tabs) taken off both ends.
 std::string_view TrimBlanks(std::string_view text);

@@ -14,22 +14,7 @@ using namespace win;
 
 namespace {
 
-class ProfileWrite : public TempProfile {
-protected:
-    BOOL Write(const char* section, const char* key, const char* value) {
-        return WritePrivateProfileString(section, key, value, "control.ini");
-    }
-    std::string Read(const char* section, const char* key) {
-        char buf[256];
-        GetPrivateProfileString(section, key, "<default>", buf, sizeof buf, "control.ini");
-        return buf;
-    }
-    std::set<std::string> FolderEntries() {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_)) names.insert(e.path().filename().string());
-        return names;
-    }
-};
+using ProfileWrite = ProfileEditing;
 
 struct Edit {
     const char* name;
@@ -145,6 +130,7 @@ TEST_F(ProfileWrite, UnchangedValueLeavesTheFileAlone) {
     struct stat before{}, after{};
     ASSERT_EQ(stat(PathOf("control.ini").c_str(), &before), 0);
     EXPECT_TRUE(Write("A", "k", "1"));
+    EXPECT_TRUE(Write("A", "k", "1\t "));  // blanks at the end would be trimmed when read
     EXPECT_TRUE(Write("A", "missing", nullptr));
     ASSERT_EQ(stat(PathOf("control.ini").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);

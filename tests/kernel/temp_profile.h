@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
+#include "platform/kernel.h"
 #include "platform/port.h"
 
 // A literal's bytes, zero bytes included.
@@ -58,4 +60,22 @@ protected:
 
     std::string root_;
     std::string dir_;
+};
+
+// Writes and reads of control.ini in that folder, and what the folder holds.
+class ProfileEditing : public TempProfile {
+protected:
+    win::BOOL Write(const char* section, const char* key, const char* value) {
+        return win::WritePrivateProfileString(section, key, value, "control.ini");
+    }
+    std::string Read(const char* section, const char* key) {
+        char buf[256];
+        win::GetPrivateProfileString(section, key, "<default>", buf, sizeof buf, "control.ini");
+        return buf;
+    }
+    std::set<std::string> FolderEntries() {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) names.insert(e.path().filename().string());
+        return names;
+    }
 };
