@@ -5,12 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/module_info.h"
 #include "app/options.h"
-
-// --module-info prints the module's description, which lives with the whole module; the parser
-// only passes this text on, so a fixed one stands in for it here.
-std::string app::ModuleInfoText() { return "name FUZZ\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-5}
 build=${2:-$here/build/fuzz}
-jobs=${KORVANE_FUZZ_JOBS:-4}
+jobs=${KORVANE_FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
     -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_COMPILE_JOBS="$jobs" >/dev/null
