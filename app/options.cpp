@@ -1,8 +1,11 @@
 // Option parsing: a table of names, each with a handler that checks and stores its value.
 #include "app/options.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/module_info.h"
@@ -43,7 +46,8 @@ std::string Quoted(std::string_view v) {
 std::string SetBackend(Options& o, std::string_view v) {
     if (v == "x11") o.backend = BackendKind::X11;
     else if (v == "headless") o.backend = BackendKind::Headless;
-    else return "unknown back end " + Quoted(v) + " (x11 or headless)";
+    else if (v == "wayland") o.backend = BackendKind::Wayland;
+    else return "unknown back end " + Quoted(v) + " (wayland, x11 or headless)";
     return {};
 }
 
@@ -140,6 +144,8 @@ std::string ResolveFramework(Options& o, bool backendGiven, bool haveDisplay, co
     if (asked && !saverLine)
         return "--root and --window-id run the saver inside a window; the command line '" + o.commandLine +
                "' does not go with them";
+    // A framework's window is an X window: without --backend that settles the back end.
+    if (asked && !backendGiven && haveDisplay) o.backend = BackendKind::X11;
     if (asked && o.backend != BackendKind::X11) {
         if (!haveDisplay) return "--root and --window-id need a display ($DISPLAY is not set)";
         return "--root and --window-id work only with --backend=x11";
@@ -178,7 +184,7 @@ std::optional<uint32_t> ParseWindowId(std::string_view text) {
 }
 
 std::string UsageLine() {
-    return "usage: korvane-bitmap6 [--backend=x11|headless] [--size=WxH] [--desktop=FILE.png] [--ticks=N]\n"
+    return "usage: korvane-bitmap6 [--backend=wayland|x11|headless] [--size=WxH] [--desktop=FILE.png] [--ticks=N]\n"
            "                       [--record=DIR] [--seed=N] [--profile-dir=DIR] [--script=FILE]\n"
            "                       [--root | --window-id=ID] [--module-info] [/s | /c]\n";
 }
@@ -189,7 +195,10 @@ std::string UsageText() {
            "Started with /s the saver covers the screen until a key, a click or a mouse move wakes it.\n"
            "Started with /c, or with anything else, it shows its configure dialog.\n"
            "\n"
-           "  --backend=x11|headless  where to run (x11 when $DISPLAY is set, else headless)\n"
+           "  --backend=wayland|x11|headless\n"
+           "                          where to run: wayland when $WAYLAND_DISPLAY is set (or\n"
+           "                          $XDG_RUNTIME_DIR/wayland-0 exists) and $XDG_SESSION_TYPE is not x11,\n"
+           "                          else x11 when $DISPLAY is set, else headless\n"
            "  --size=WxH              headless screen size (default 640x480, or the --desktop picture's)\n"
            "  --desktop=FILE.png      the desktop picture to start from instead of the screen's\n"
            "  --ticks=N               end the run after N saver ticks\n"
@@ -212,10 +221,25 @@ bool IsSaverCommandLine(const std::string& commandLine) {
     return s == "/s" || s == "-s" || s == "s";
 }
 
-ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay, const char* frameworkWindowVar) {
+WaylandSeen WaylandFromEnvironment() {
+    WaylandSeen seen;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    seen.available = (name && *name) ||
+                     (runtime && *runtime && stat((std::string(runtime) + "/wayland-0").c_str(), &st) == 0);
+    const char* display = std::getenv("DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const bool displayForced = display && *display && session && std::strcmp(session, "x11") == 0;
+    seen.preferred = seen.available && !displayForced;
+    return seen;
+}
+
+ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay, const char* frameworkWindowVar,
+                          WaylandSeen wayland) {
     ParseOutcome r;
     Options& o = r.options;
-    o.backend = haveDisplay ? BackendKind::X11 : BackendKind::Headless;
+    o.backend = wayland.preferred ? BackendKind::Wayland : haveDisplay ? BackendKind::X11 : BackendKind::Headless;
     bool backendGiven = false;
     std::vector<std::string_view> words;
     bool optionsEnded = false;
@@ -250,7 +274,9 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     if (std::string e = ResolveFramework(o, backendGiven, haveDisplay, frameworkWindowVar); !e.empty()) return Fail(e);
     if (o.backend == BackendKind::X11 && !haveDisplay)
         return Fail("--backend=x11: no display to open ($DISPLAY is not set)");
-    if (o.backend == BackendKind::X11 && !o.script.empty())
+    if (o.backend == BackendKind::Wayland && !wayland.available)
+        return Fail("--backend=wayland: no compositor to connect to ($WAYLAND_DISPLAY is not set)");
+    if (o.backend != BackendKind::Headless && !o.script.empty())
         return Fail("--script works only with --backend=headless");
     r.run = true;
     return r;

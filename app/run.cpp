@@ -13,6 +13,7 @@
 #include "platform/backend/signals.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/png_io.h"
+#include "platform/backend/wayland/wayland.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/port.h"
 #include "resources/resources.h"
@@ -36,6 +37,18 @@ bool PrepareRecordFolder(const std::string& dir, std::string& error) {
     return true;
 }
 
+// Whether the saver will ask for a password on waking: the key it reads itself, through the
+// module's own string table (section 1007, key 1000, file 1001), read before anything is covered
+// so that the back end can take its lock first.
+bool ProtectionWanted() {
+    resources::InstallStrings();
+    char section[40], key[22], file[13];
+    win::LoadString(1, 1007, section, sizeof section);
+    win::LoadString(1, 1000, key, sizeof key);
+    win::LoadString(1, 1001, file, sizeof file);
+    return win::GetPrivateProfileInt(section, key, 0, file) != 0;
+}
+
 std::string FramePath(const std::string& dir, uint32_t n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05u.png", n);
@@ -51,6 +64,17 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, bool 
     Picture desktop;
     if (!options.desktop.empty() && !ReadPng(options.desktop, desktop, error)) return nullptr;
     if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return nullptr;
+
+    if (options.backend == BackendKind::Wayland) {
+        WaylandOptions w;
+        // A second saver ends at once; it must neither cover the screen nor take the lock.
+        w.saverMode = IsSaverCommandLine(options.commandLine) && !anotherInstance;
+        w.lock = w.saverMode && ProtectionWanted();
+        w.desktop = options.desktop.empty() ? nullptr : &desktop;
+        auto backend = OpenWayland(w, error);
+        if (!backend) exitCode = 1;
+        return backend;
+    }
 
     if (options.backend == BackendKind::X11) {
         X11Options x;
@@ -118,7 +142,8 @@ void ApplySettings(const Options& options) {
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const char* display = std::getenv("DISPLAY");
-    ParseOutcome parsed = ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"));
+    ParseOutcome parsed =
+        ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"), WaylandFromEnvironment());
     std::cout << parsed.out << std::flush;
     std::cerr << parsed.err << std::flush;
     if (!parsed.run) return parsed.exitCode;
