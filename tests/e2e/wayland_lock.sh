@@ -2,7 +2,7 @@
 # A protected saver on a Wayland compositor is a lock: the input inhibitor is taken before the
 # output is covered, so no other client gets a key; a key brings the password prompt, a wrong
 # password the notice, after which the saver goes on; the right one ends it with 0 and lets the
-# inhibitor go. With the inhibitor held by another program the protected saver refuses to start
+# inhibitor go, as does a signal with the prompt open. With the inhibitor held by another program the protected saver refuses to start
 # (exit 1, one line) and covers nothing.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 
@@ -55,6 +55,20 @@ keys=$(wl_desktop_keys)
 wl_as_user "$WL_PROBE" inhibited && e2e_fail "the inhibitor is still held after the saver ended"
 [ "$(wl_pixel 100 100)" = ff0000 ] || e2e_fail "the desktop does not show again: $(wl_pixel 100 100)"
 e2e_pass "the right password ends it with 0; no key reached the desktop window; the inhibitor is free"
+
+# A signal ends the protected saver with its prompt open as a close would, and frees the input.
+wl_frames "$E2E_TMP/again" 1
+wl_start_saver --desktop="$E2E_TMP/black.png" --record="$E2E_TMP/again" --seed=1 /s
+e2e_wait_frame "$E2E_TMP/again" 1 10
+wl_type -k shift_l
+e2e_still_running 0.6 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
+[ "$(middle)" != 000000 ] || e2e_fail "no prompt in the middle of the output"
+kill -TERM "$SAVER_PID"
+e2e_wait_exit 2 || e2e_fail "SIGTERM did not end the protected saver"
+[ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after SIGTERM, expected 0"
+wl_as_user "$WL_PROBE" inhibited && e2e_fail "the inhibitor is still held after SIGTERM"
+[ "$(wl_pixel 100 100)" = ff0000 ] || e2e_fail "the desktop does not show after SIGTERM: $(wl_pixel 100 100)"
+e2e_pass "SIGTERM ends the protected saver, prompt and all, with 0 and frees the input"
 
 # Another program holds the inhibitor: no lock can be had, so nothing is covered.
 hold=$E2E_TMP/hold.fifo

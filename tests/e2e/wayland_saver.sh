@@ -3,7 +3,7 @@
 # pixels, not the desktop's, and takes the keyboard from the desktop's window; the first frame
 # holds the desktop read through screencopy; a pointer move of up to 3 pixels keeps it running,
 # 5 pixels, a click, the wheel and a key end it with 0; SIGTERM, SIGINT and SIGHUP end it with 0
-# and leave nothing covered.
+# and leave nothing covered; a second "/s" ends at once.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 
 wl_start_sway 640 480
@@ -81,3 +81,16 @@ for sig in TERM INT HUP; do
     kill -"$sig" "$SAVER_PID"
     expect_end "SIG$sig"
 done
+
+# A second "/s" while one runs ends at once with 0 and leaves the first one covering.
+start_covered
+first_pid=$SAVER_PID first_fd=$SAVER_FD
+wl_start_saver /s
+e2e_wait_exit 2 || e2e_fail "the second /s did not end at once"
+[ "$E2E_RC" = 0 ] || e2e_fail "the second /s ended with $E2E_RC, expected 0"
+e2e_still_running 0.3 "$first_pid" "$first_fd" || e2e_fail "the first saver ended (exit $E2E_RC)"
+[ "$(wl_pixel 100 100)" = 000000 ] || e2e_fail "the first saver's cover is gone: $(wl_pixel 100 100)"
+wl_type x
+e2e_wait_exit 2 "$first_pid" "$first_fd" || e2e_fail "a key did not end the first saver"
+[ "$E2E_RC" = 0 ] || e2e_fail "the first saver ended with $E2E_RC"
+e2e_pass "a second /s ends at once with 0; the first still covers and wakes on a key"
