@@ -2,7 +2,8 @@
 # The configure dialog on a Wayland compositor (headless sway): it shows as a window of its own
 # over the desktop and gets the keyboard; a new interval typed, password protection ticked by its
 # mnemonic and Enter for OK write both to control.ini and end the run with 1. SIGTERM cancels an
-# open dialog: exit 1, nothing written, the window gone.
+# open dialog: exit 1, nothing written, the window gone. Alt+Space opens the system menu, whose
+# Close cancels.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 
 SECTION='Screen Saver.Korvane Dur6'
@@ -28,8 +29,14 @@ start_dialog() {
     e2e_fail "no dialog appeared in the middle of the output"
 }
 
+# The compositor centres the fixed-size dialog: its caption stands 11 pixels below the top
+# of a 282 x 165 frame, the system menu's first row 32 pixels below it.
+CAPTION_X=612 CAPTION_Y=313 MENU_X=522 MENU_Y=334
+
 start_dialog
-e2e_pass "the configure dialog shows over the desktop"
+[ "$(wl_pixel $CAPTION_X $CAPTION_Y)" = 000080 ] ||
+    e2e_fail "the dialog's caption is not the active one: $(wl_pixel $CAPTION_X $CAPTION_Y)"
+e2e_pass "the configure dialog shows over the desktop, active"
 # The focus starts in the interval field: replace 250 by 75, tick "Kennwortschutz" by its
 # mnemonic (Enter still means the default button, OK), press Enter.
 wl_type -k End -k BackSpace -k BackSpace -k BackSpace -k BackSpace 75
@@ -53,3 +60,35 @@ e2e_wait_exit 2 || e2e_fail "SIGTERM did not end the configure run"
 [ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "something was written: $(cat "$E2E_TMP/profile/control.ini")"
 [ "$(wl_pixel 512 384)" = ff0000 ] || e2e_fail "the dialog is still shown after SIGTERM"
 e2e_pass "SIGTERM cancels the configure dialog: exit 1, nothing written, the window gone"
+
+# The change-password dialog opens above its owner (a toplevel with the dialog as parent), which
+# is no longer the active one; SIGTERM cancels both.
+start_dialog
+wl_type -M alt k -m alt -M alt s -m alt
+for ((i = 0; i < 25; i++)); do
+    [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] && break
+    e2e_still_running 0.2 || e2e_fail "the configure run ended (exit $E2E_RC)"
+done
+[ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] || e2e_fail "no change-password dialog came over the configure dialog"
+wl_type geheim
+kill -TERM "$SAVER_PID"
+e2e_wait_exit 2 || e2e_fail "SIGTERM did not end the run with two dialogs open"
+[ "$E2E_RC" = 1 ] || e2e_fail "exit code $E2E_RC after SIGTERM, expected 1"
+[ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "something was written: $(cat "$E2E_TMP/profile/control.ini")"
+[ "$(wl_pixel 512 384)" = ff0000 ] || e2e_fail "a dialog is still shown after SIGTERM"
+e2e_pass "SIGTERM cancels the change-password dialog and the configure dialog beneath it"
+
+# Alt+Space opens the system menu on the dialog without taking the focus from it; its mnemonic C
+# chooses Close, which cancels the dialog.
+start_dialog
+[ "$(wl_pixel $MENU_X $MENU_Y)" = ffffff ] || e2e_fail "something stands where the menu will: $(wl_pixel $MENU_X $MENU_Y)"
+wl_type -M alt -k space -m alt
+e2e_still_running 0.5 || e2e_fail "Alt+Space ended the dialog (exit $E2E_RC)"
+[ "$(wl_pixel $MENU_X $MENU_Y)" = 000080 ] || e2e_fail "no menu with its first row chosen: $(wl_pixel $MENU_X $MENU_Y)"
+[ "$(wl_pixel $CAPTION_X $CAPTION_Y)" = 000080 ] || e2e_fail "the menu took the activation from the dialog"
+e2e_pass "Alt+Space opens the system menu below the box; the dialog stays active"
+wl_type c
+e2e_wait_exit 5 || e2e_fail "Close did not end the configure run"
+[ "$E2E_RC" = 1 ] || e2e_fail "exit code $E2E_RC after Close, expected 1"
+[ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "Close wrote: $(cat "$E2E_TMP/profile/control.ini")"
+e2e_pass "Close cancelled the dialog and wrote nothing"

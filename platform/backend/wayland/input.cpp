@@ -124,7 +124,7 @@ void OnKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t si
 void OnKeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
     WaylandBackend& b = B(data);
     b.keyboardView_ = b.FindView(surface);
-    if (b.keyboardView_) b.FocusIn();
+    if (b.keyboardView_ && b.KeyboardDecidesFocus()) b.FocusIn();
 }
 
 void OnKeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
@@ -132,7 +132,7 @@ void OnKeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
     b.keyboardView_ = nullptr;
     b.StopRepeat();
     std::memset(b.keyDown_, 0, sizeof b.keyDown_);
-    b.FocusOut();
+    if (b.KeyboardDecidesFocus()) b.FocusOut();
 }
 
 void OnKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {

@@ -95,6 +95,7 @@ struct TopLevel {
     TopLevel* parent = nullptr;  // the window a menu hangs on
     HWND hwnd = 0;
     std::string title;
+    bool activated = false;  // the compositor's focus, from the toplevel's configure
 };
 
 class WaylandBackend final : public Backend {
@@ -131,6 +132,10 @@ public:
     void StopRepeat() { repeatKey_ = 0; }
     void FocusIn();
     void FocusOut() { focusLost_ = true; }
+    // Saver mode follows the keyboard focus of the covers; configure mode the toplevels'
+    // activated state, which does not come and go with keyboard devices.
+    bool KeyboardDecidesFocus() const { return !covers_.empty(); }
+    void ActivationChanged();
 
     // Input state the listeners share (input.cpp).
     wl_seat* seat_ = nullptr;
@@ -170,6 +175,7 @@ private:
     // toplevels.cpp
     TopLevel* Find(HWND hwnd);
     void CreateTopLevel(HWND hwnd, const TopLevelInfo& info);
+    bool FreePlace(const RECT& wanted, HWND owner, RECT& place) const;
 
     void BindSeat(uint32_t name, uint32_t version);
 

@@ -21,6 +21,7 @@ int Height(const RECT& r) { return std::max(r.bottom - r.top, 1); }
 void OnSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* t = static_cast<TopLevel*>(data);
     xdg_surface_ack_configure(surface, serial);
+    t->view.owner->ActivationChanged();
     if (!t->view.configured) {
         t->view.configured = true;
         t->view.DamageAll();
@@ -29,8 +30,16 @@ void OnSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
 }
 const xdg_surface_listener kSurfaceListener = {OnSurfaceConfigure};
 
-// The size the compositor suggests is not taken: dialogs keep their size.
-void OnToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
+// The size the compositor suggests is not taken: dialogs keep their size. Whether the toplevel
+// is the active one is.
+void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t, int32_t, wl_array* states) {
+    auto* t = static_cast<TopLevel*>(data);
+    t->activated = false;
+    const size_t count = states ? states->size / sizeof(uint32_t) : 0;
+    const auto* state = states ? static_cast<const uint32_t*>(states->data) : nullptr;
+    for (size_t i = 0; i < count; ++i)
+        if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) t->activated = true;
+}
 void OnToplevelClose(void* data, xdg_toplevel*) {
     auto* t = static_cast<TopLevel*>(data);
     Event ev;
@@ -43,7 +52,53 @@ void OnToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {OnToplevelConfigure, OnToplevelClose, OnToplevelBounds,
                                                  OnToplevelCapabilities};
 
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT At(const RECT& r, int left, int top) {
+    return RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + Width(r)),
+                static_cast<int16_t>(top + Height(r))};
+}
+
 }  // namespace
+
+// The platform's screen holds one picture of all windows, and each toplevel shows the part under
+// its own rectangle; the compositor, though, places each toplevel where it likes. Where two of
+// ours overlap on the platform's screen, one would show the other's pixels wherever the
+// compositor put it. So a new toplevel that would overlap one of ours is moved, on the platform's
+// screen only, beside its owner (right, below, left, above) or else to any free corner; when
+// nothing is free it stays.
+bool WaylandBackend::FreePlace(const RECT& wanted, HWND owner, RECT& place) const {
+    auto free = [&](const RECT& r) {
+        if (r.left < 0 || r.top < 0 || r.right > screen_.width || r.bottom > screen_.height) return false;
+        for (const auto& [hwnd, t] : topLevels_)
+            if (!t->subsurface && t->view.surface && Overlap(r, t->view.rect)) return false;
+        return true;
+    };
+    if (free(wanted)) return false;
+    constexpr int kGap = 8;
+    std::vector<RECT> candidates;
+    auto it = topLevels_.find(owner);
+    if (it != topLevels_.end()) {
+        const RECT& o = it->second->view.rect;
+        candidates.push_back(At(wanted, o.right + kGap, o.top));
+        candidates.push_back(At(wanted, o.left, o.bottom + kGap));
+        candidates.push_back(At(wanted, o.left - kGap - Width(wanted), o.top));
+        candidates.push_back(At(wanted, o.left, o.top - kGap - Height(wanted)));
+    }
+    candidates.push_back(At(wanted, 0, 0));
+    candidates.push_back(At(wanted, screen_.width - Width(wanted), 0));
+    candidates.push_back(At(wanted, 0, screen_.height - Height(wanted)));
+    candidates.push_back(At(wanted, screen_.width - Width(wanted), screen_.height - Height(wanted)));
+    for (const RECT& r : candidates) {
+        if (free(r)) {
+            place = r;
+            return true;
+        }
+    }
+    return false;
+}
 
 TopLevel* WaylandBackend::Find(HWND hwnd) {
     auto it = topLevels_.find(hwnd);
@@ -92,7 +147,19 @@ void WaylandBackend::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
     if (!covers_.empty()) return;  // saver mode: everything is on the covers
     TopLevel* t = Find(hwnd);
     if (!t) {
-        CreateTopLevel(hwnd, info);
+        RECT place;
+        if (!info.popup && FreePlace(info.rect, info.owner, place)) {
+            TopLevelInfo moved = info;
+            moved.rect = place;
+            CreateTopLevel(hwnd, moved);
+            Event ev;
+            ev.type = EventType::WindowMoved;
+            ev.window = hwnd;
+            ev.rect = place;
+            Push(ev);
+        } else {
+            CreateTopLevel(hwnd, info);
+        }
         wl_display_flush(display_);
         return;
     }

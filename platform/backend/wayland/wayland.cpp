@@ -260,13 +260,23 @@ void WaylandBackend::Dispatch() {
     // Focus that left one of our surfaces without coming to another has gone to another program.
     if (focusLost_) {
         focusLost_ = false;
-        if (!keyboardView_ && haveFocus_) {
+        const bool ours = KeyboardDecidesFocus()
+                              ? keyboardView_ != nullptr
+                              : std::any_of(topLevels_.begin(), topLevels_.end(),
+                                            [](const auto& t) { return t.second->activated; });
+        if (!ours && haveFocus_) {
             haveFocus_ = false;
             Event ev;
             ev.type = EventType::Deactivate;
             Push(ev);
         }
     }
+}
+
+void WaylandBackend::ActivationChanged() {
+    for (const auto& [hwnd, t] : topLevels_)
+        if (t->activated) return FocusIn();
+    FocusOut();
 }
 
 void WaylandBackend::FocusIn() {
