@@ -2,7 +2,7 @@
 # The configure dialog on a Wayland compositor (headless sway): it shows as a window of its own
 # over the desktop and gets the keyboard; a new interval typed, password protection ticked by its
 # mnemonic and Enter for OK write both to control.ini and end the run with 1. SIGTERM cancels an
-# open dialog: exit 1, nothing written, the window gone. Alt+Space opens the system menu, whose
+# open dialog: exit 1, nothing written, the window gone. A held key repeats. Alt+Space opens the system menu, whose
 # Close cancels.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 
@@ -50,6 +50,16 @@ e2e_wait_exit 5 || e2e_fail "OK did not end the configure run"
 [ "$(wl_desktop_keys)" = 0 ] || e2e_fail "the desktop window got keys meant for the dialog"
 [ "$(wl_pixel 512 384)" = ff0000 ] || e2e_fail "the dialog is still shown"
 e2e_pass "typed values and OK write Speed=75 and PWProtected=1, exit 1, the window gone"
+
+# A key held down repeats (the compositor leaves repeating to the client): one press of 7 held
+# for a second fills the three-digit field.
+rm -f "$E2E_TMP/profile/control.ini"
+start_dialog
+wl_type -k End -k BackSpace -k BackSpace -k BackSpace -P 7 -s 1000 -p 7
+wl_type -k Return
+e2e_wait_exit 5 || e2e_fail "OK did not end the configure run"
+[ "$(value Speed)" = 777 ] || e2e_fail "a held 7 gave Speed '$(value Speed)', not 777"
+e2e_pass "a held key repeats: Speed=777 from one press"
 
 rm -f "$E2E_TMP/profile/control.ini"
 start_dialog

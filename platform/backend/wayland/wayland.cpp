@@ -29,6 +29,9 @@ namespace {
 
 // Configure mode on a compositor that names no output size yet.
 constexpr int kDefaultWidth = 1024, kDefaultHeight = 768;
+// The largest screen taken (four 7680 x 4320 outputs), as the drawing layer's bitmaps: a
+// compositor that names absurd output sizes must not make us map gigabytes.
+constexpr size_t kMaxScreenPixels = 132710400;
 // How long the compositor may take to answer at start (globals, capture, the first configure).
 constexpr int kStartLimitMs = 3000;
 
@@ -116,6 +119,11 @@ bool WaylandBackend::Open(const WaylandOptions& options, std::string& error) {
     }
     ComputeScreen();
     const size_t count = static_cast<size_t>(screen_.width) * screen_.height;
+    if (count > kMaxScreenPixels) {
+        error = "the outputs are too large together (" + std::to_string(screen_.width) + " x " +
+                std::to_string(screen_.height) + " pixels)";
+        return false;
+    }
     pixels_ = PixelMemory(count);
     if (!pixels_.data()) {
         error = "not enough memory for the screen";
