@@ -2,7 +2,8 @@
 # The configure dialog on a Wayland compositor (headless sway): it shows as a window of its own
 # over the desktop and gets the keyboard; a new interval typed, password protection ticked by its
 # mnemonic and Enter for OK write both to control.ini and end the run with 1. SIGTERM cancels an
-# open dialog: exit 1, nothing written, the window gone. A held key repeats. Alt+Space opens the system menu, whose
+# open dialog: exit 1, nothing written, the window gone. A held key repeats; a caption drag moves
+# the dialog. Alt+Space opens the system menu, whose
 # Close cancels.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 
@@ -87,6 +88,26 @@ e2e_wait_exit 2 || e2e_fail "SIGTERM did not end the run with two dialogs open"
 [ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "something was written: $(cat "$E2E_TMP/profile/control.ini")"
 [ "$(wl_pixel 512 384)" = ff0000 ] || e2e_fail "a dialog is still shown after SIGTERM"
 e2e_pass "SIGTERM cancels the change-password dialog and the configure dialog beneath it"
+
+# A drag on the caption moves the dialog (the compositor does the moving); the dialog goes on
+# taking keys, and Esc cancels it.
+start_dialog
+wl_pointer move 560 $CAPTION_Y
+wl_pointer press left
+wl_pointer move 565 $CAPTION_Y
+# The first step of the drag hands the move to the compositor; the rest are its to follow.
+e2e_still_running 0.3 || e2e_fail "the press on the caption ended the dialog (exit $E2E_RC)"
+for x in 580 600 620 640 660; do wl_pointer move $x $CAPTION_Y; done
+wl_pointer move 660 $((CAPTION_Y + 100))
+wl_pointer release left
+e2e_still_running 0.3 || e2e_fail "the drag ended the dialog (exit $E2E_RC)"
+[ "$(wl_pixel $CAPTION_X $CAPTION_Y)" = ff0000 ] || e2e_fail "the caption is still where it was"
+[ "$(wl_pixel $((CAPTION_X + 100)) $((CAPTION_Y + 100)))" = 000080 ] || e2e_fail "the caption did not follow the pointer"
+wl_type -k Escape
+e2e_wait_exit 5 || e2e_fail "Esc did not end the moved dialog"
+[ "$E2E_RC" = 1 ] || e2e_fail "exit code $E2E_RC after Esc, expected 1"
+e2e_pass "a caption drag moves the dialog by the pointer's way; Esc still cancels it"
+wl_pointer move 1000 20
 
 # Alt+Space opens the system menu on the dialog without taking the focus from it; its mnemonic C
 # chooses Close, which cancels the dialog.

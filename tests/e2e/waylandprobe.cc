@@ -8,7 +8,8 @@
 //   waylandprobe hold-inhibitor       take the input inhibitor, print "held", keep it until ended
 //   waylandprobe pointer              a virtual pointer driven by lines on standard input, each
 //                                     answered with "ok" once the compositor has it: "move X Y"
-//                                     (absolute), "click left|right|middle", "wheel" (one notch);
+//                                     (absolute), "click left|right|middle", "press B", "release B",
+//                                     "wheel" (one notch);
 //                                     prints "ready" first
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
@@ -211,6 +212,13 @@ bool Command(const char* line) {
         if (outputW <= 0 || outputH <= 0) return false;
         zwlr_virtual_pointer_v1_motion_absolute(vpointer, 0, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                                                 static_cast<uint32_t>(outputW), static_cast<uint32_t>(outputH));
+        Frame();
+        return true;
+    }
+    if (std::sscanf(line, "press %15s", word) == 1 || std::sscanf(line, "release %15s", word) == 1) {
+        uint32_t button = !std::strcmp(word, "right") ? BTN_RIGHT : !std::strcmp(word, "middle") ? BTN_MIDDLE : BTN_LEFT;
+        zwlr_virtual_pointer_v1_button(vpointer, 0, button,
+                                       line[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         Frame();
         return true;
     }
