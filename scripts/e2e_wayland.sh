@@ -123,6 +123,12 @@ wl_pixel() {
     echo
 }
 
+# wl_pixels X Y W H: the pixels of that area, RRGGBB each, one line.
+wl_pixels() {
+    wl_as_user grim -t ppm -g "$1,$2 ${3}x$4" - | tail -c $(($3 * $4 * 3)) | od -An -v -tx1 -w3 | tr -d ' ' | tr '\n' ' '
+    echo
+}
+
 # wl_start_saver ARGS...: e2e_start_saver on the Wayland back end, as the test user.
 wl_start_saver() {
     wl_prefix

@@ -9,7 +9,8 @@ source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_start_sway 640 480
 wl_start_desktop ff0000
 wl_start_pointer
-wl_pointer move 600 20
+# The pointer stands where the prompt will show white, away from its text.
+wl_pointer move 421 233
 "$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
 wl_own "$E2E_TMP/black.png"
 # "GEHEIH" is the stored form of "geheim"; tests/password/prompt_test.cpp holds the two together.
@@ -30,10 +31,15 @@ e2e_wait_frame "$E2E_TMP/frames" 1 10
 wl_as_user "$WL_PROBE" inhibited || e2e_fail "the protected saver does not hold the input inhibitor"
 e2e_pass "the protected saver covers the output and holds the input inhibitor"
 
+[ "$(wl_pixels 421 233 3 3)" = "$(printf '000000 %.0s' 1 2 3 4 5 6 7 8 9)" ] ||
+    e2e_fail "the pointer shows over the cover: $(wl_pixels 421 233 3 3)"
 wl_type g
 e2e_still_running 0.6 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
 [ "$(middle)" != 000000 ] || e2e_fail "no prompt in the middle of the output"
 e2e_pass "a key brings the prompt"
+[ "$(wl_pixel 440 233)" = ffffff ] || e2e_fail "the prompt is not white beside the pointer: $(wl_pixel 440 233)"
+[[ "$(wl_pixels 421 233 3 3)" =~ [0-9a-e][0-9a-f]{5} ]] || e2e_fail "the pointer does not show over the prompt"
+e2e_pass "the pointer shows over the prompt"
 
 wl_type falsch -k Return
 e2e_still_running 0.6 || e2e_fail "a wrong password ended the saver (exit $E2E_RC)"
@@ -43,6 +49,7 @@ e2e_pass "a wrong password keeps the saver running behind the notice"
 wl_type -k Return
 e2e_still_running 0.8 || e2e_fail "dismissing the notice ended the saver (exit $E2E_RC)"
 [ "$(middle)" = 000000 ] || e2e_fail "the prompt or the notice is still shown: $(middle)"
+[ "$(wl_pixel 421 233)" = 000000 ] || e2e_fail "the pointer shows over the saver again"
 wl_as_user "$WL_PROBE" inhibited || e2e_fail "the inhibitor was let go while the saver runs"
 e2e_pass "after the notice the prompt is gone and the saver goes on, still holding the inhibitor"
 
@@ -56,6 +63,7 @@ wl_as_user "$WL_PROBE" inhibited && e2e_fail "the inhibitor is still held after 
 [ "$(wl_pixel 100 100)" = ff0000 ] || e2e_fail "the desktop does not show again: $(wl_pixel 100 100)"
 e2e_pass "the right password ends it with 0; no key reached the desktop window; the inhibitor is free"
 
+wl_pointer move 600 20
 # A signal ends the protected saver with its prompt open as a close would, and frees the input.
 wl_frames "$E2E_TMP/again" 1
 wl_start_saver --desktop="$E2E_TMP/black.png" --record="$E2E_TMP/again" --seed=1 /s
