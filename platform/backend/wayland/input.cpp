@@ -189,7 +189,6 @@ const wl_seat_listener kSeatListener = {OnCapabilities, OnSeatName};
 }  // namespace
 
 void WaylandBackend::BindSeat(uint32_t name, uint32_t version) {
-    seatName_ = name;
     seat_ = static_cast<wl_seat*>(wl_registry_bind(registry_, name, &wl_seat_interface, std::min(version, 5u)));
     wl_seat_add_listener(seat_, &kSeatListener, this);
 }

@@ -190,7 +190,6 @@ private:
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     zwlr_screencopy_manager_v1* screencopy_ = nullptr;
-    uint32_t seatName_ = 0;
     std::vector<std::unique_ptr<Output>> outputs_;
     std::vector<std::unique_ptr<Cover>> covers_;
     std::map<HWND, std::unique_ptr<TopLevel>> topLevels_;
