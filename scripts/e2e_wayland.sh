@@ -38,8 +38,8 @@ wl_as_user() {
 # wl_own PATH...: gives files and folders made by the script to the test user.
 wl_own() { if [ "$(id -u)" -eq 0 ]; then chown -R "$WL_USER:$WL_USER" "$@"; fi; }
 
-# wl_start_sway WIDTH HEIGHT: starts headless sway with one output of that size and exports
-# WAYLAND_DISPLAY once it runs. Also builds x11probe, for its picture helpers (no display needed).
+# wl_start_sway WIDTH HEIGHT [OUTPUTS]: starts headless sway with one output of that size (or
+# OUTPUTS of them side by side) and exports WAYLAND_DISPLAY once it runs. Also builds x11probe, for its picture helpers (no display needed).
 wl_start_sway() {
     local tool
     for tool in sway grim wtype setpriv c++; do
@@ -55,8 +55,11 @@ wl_start_sway() {
     wl_own "$WL_RUN" "$E2E_TMP/profile"
     mkfifo "$WL_RUN/ready"
     wl_own "$WL_RUN/ready"
-    cat >"$E2E_TMP/sway.conf" <<CONF
-output HEADLESS-1 mode ${1}x${2} position 0 0
+    local outputs=${3:-1} n
+    for ((n = 1; n <= outputs; n++)); do
+        echo "output HEADLESS-$n mode ${1}x${2} position $(( (n - 1) * $1 )) 0"
+    done >"$E2E_TMP/sway.conf"
+    cat >>"$E2E_TMP/sway.conf" <<CONF
 default_border none
 default_floating_border none
 focus_follows_mouse no
@@ -64,7 +67,7 @@ xwayland disable
 exec sh -c "printenv WAYLAND_DISPLAY >$WL_RUN/ready"
 CONF
     chmod 0644 "$E2E_TMP/sway.conf"
-    WL_EXTRA_ENV="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1" wl_prefix
+    WL_EXTRA_ENV="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$outputs" wl_prefix
     "${WL_PREFIX[@]}" sway -c "$E2E_TMP/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
     E2E_PIDS+=($!)
     c++ -std=c++20 -O1 -o "$PROBE" "$E2E_ROOT/tests/e2e/x11probe.cc" $(pkg-config --cflags --libs libpng) -lX11 -lXfixes

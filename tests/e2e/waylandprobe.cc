@@ -26,6 +26,7 @@
 
 #include "input-inhibitor-client.h"
 #include "virtual-pointer-client.h"
+#include "xdg-output-client.h"
 #include "xdg-shell-client.h"
 
 namespace {
@@ -37,8 +38,43 @@ wl_seat* seat;
 xdg_wm_base* wmBase;
 zwlr_input_inhibit_manager_v1* inhibitManager;
 zwlr_virtual_pointer_manager_v1* pointerManager;
-wl_output* output;
+// The layout's size (the outputs' bounding box): absolute motion spans all outputs.
+struct OutputInfo {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+OutputInfo outputs[8];
+wl_output* outputObjects[8];
+int outputCount = 0;
+zxdg_output_manager_v1* xdgOutputs;
 int outputW = 0, outputH = 0;
+
+// The layout position comes from xdg-output: wl_output's own stays 0, 0 on some compositors.
+void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    auto* o = static_cast<OutputInfo*>(data);
+    o->x = x, o->y = y;
+}
+void OnLogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void OnXdgDone(void*, zxdg_output_v1*) {}
+void OnXdgText(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutput = {OnLogicalPosition, OnLogicalSize, OnXdgDone, OnXdgText, OnXdgText};
+
+void OnGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+void OnMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
+    auto* o = static_cast<OutputInfo*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) o->w = w, o->h = h;
+}
+void OnDone(void*, wl_output*) {
+    outputW = outputH = 0;
+    for (int i = 0; i < outputCount; ++i) {
+        if (outputs[i].x + outputs[i].w > outputW) outputW = outputs[i].x + outputs[i].w;
+        if (outputs[i].y + outputs[i].h > outputH) outputH = outputs[i].y + outputs[i].h;
+    }
+}
+void OnScale(void*, wl_output*, int32_t) {}
+void OnText(void*, wl_output*, const char*) {}
+const wl_output_listener kOutput = {OnGeometry, OnMode, OnDone, OnScale, OnText, OnText};
+
+void QuietLog(const char*, va_list) {}
 
 void OnGlobal(void*, wl_registry* r, uint32_t name, const char* iface, uint32_t version) {
     std::string i = iface;
@@ -50,21 +86,15 @@ void OnGlobal(void*, wl_registry* r, uint32_t name, const char* iface, uint32_t 
         inhibitManager = static_cast<zwlr_input_inhibit_manager_v1*>(wl_registry_bind(r, name, &zwlr_input_inhibit_manager_v1_interface, 1));
     else if (i == "zwlr_virtual_pointer_manager_v1")
         pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-    else if (i == "wl_output" && !output) output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 2));
+    else if (i == "wl_output" && outputCount < 8) {
+        auto* o = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 2));
+        wl_output_add_listener(o, &kOutput, &outputs[outputCount]);
+        outputObjects[outputCount++] = o;
+    } else if (i == "zxdg_output_manager_v1")
+        xdgOutputs = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(r, name, &zxdg_output_manager_v1_interface, 2));
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {OnGlobal, OnGlobalRemove};
-
-void OnGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
-void OnMode(void*, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
-    if (flags & WL_OUTPUT_MODE_CURRENT) outputW = w, outputH = h;
-}
-void OnDone(void*, wl_output*) {}
-void OnScale(void*, wl_output*, int32_t) {}
-void OnText(void*, wl_output*, const char*) {}
-const wl_output_listener kOutput = {OnGeometry, OnMode, OnDone, OnScale, OnText, OnText};
-
-void QuietLog(const char*, va_list) {}
 
 bool Connect() {
     wl_log_set_handler_client(QuietLog);  // "inhibited" expects a protocol error
@@ -75,8 +105,11 @@ bool Connect() {
     }
     wl_registry_add_listener(wl_display_get_registry(display), &kRegistry, nullptr);
     wl_display_roundtrip(display);
-    if (output) wl_output_add_listener(output, &kOutput, nullptr);
+    for (int i = 0; xdgOutputs && i < outputCount; ++i)
+        zxdg_output_v1_add_listener(zxdg_output_manager_v1_get_xdg_output(xdgOutputs, outputObjects[i]), &kXdgOutput,
+                                    &outputs[i]);
     wl_display_roundtrip(display);
+    OnDone(nullptr, nullptr);
     return true;
 }
 

@@ -20,6 +20,8 @@ struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
 struct zxdg_decoration_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 struct zxdg_toplevel_decoration_v1;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
@@ -72,9 +74,12 @@ struct View {
     void Destroy();
 };
 
+// An output and where it lies in the compositor's layout (xdg-output's logical position and
+// size where offered: wl_output's own position is not kept up by every compositor).
 struct Output {
     uint32_t name = 0;
     wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -118,6 +123,7 @@ public:
     void Push(const Event& ev) { ready_.push_back(ev); }
     void PushMove(const Event& ev);
     void AddOutput(uint32_t name, uint32_t version);
+    void WatchLayout(Output& o);
     void Bind(uint32_t name, const char* interface, uint32_t version);
     void RemoveGlobal(uint32_t name);
     wl_shm* Shm() const { return shm_; }
@@ -186,6 +192,7 @@ private:
     wl_shm* shm_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     zxdg_decoration_manager_v1* decorations_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;

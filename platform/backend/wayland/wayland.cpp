@@ -19,6 +19,7 @@
 #include "platform/backend/signals.h"
 #include "screencopy-client.h"
 #include "xdg-decoration-client.h"
+#include "xdg-output-client.h"
 #include "xdg-shell-client.h"
 
 namespace win::backend {
@@ -59,17 +60,30 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 void OnOutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                       int32_t) {
     auto* o = static_cast<Output*>(data);
-    o->x = x, o->y = y;
+    if (!o->xdgOutput) o->x = x, o->y = y;
 }
 void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
     auto* o = static_cast<Output*>(data);
-    if (flags & WL_OUTPUT_MODE_CURRENT) o->width = width, o->height = height;
+    if ((flags & WL_OUTPUT_MODE_CURRENT) && !o->xdgOutput) o->width = width, o->height = height;
 }
 void OnOutputDone(void*, wl_output*) {}
 void OnOutputScale(void*, wl_output*, int32_t) {}
 void OnOutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
                                             OnOutputScale,    OnOutputText, OnOutputText};
+
+void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    auto* o = static_cast<Output*>(data);
+    o->x = x, o->y = y;
+}
+void OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+    auto* o = static_cast<Output*>(data);
+    if (width > 0 && height > 0) o->width = width, o->height = height;
+}
+void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
+                                                     OnXdgOutputText, OnXdgOutputText};
 
 void OnPing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener kWmBaseListener = {OnPing};
@@ -163,6 +177,9 @@ void WaylandBackend::Bind(uint32_t name, const char* interface, uint32_t version
     else if (i == xdg_wm_base_interface.name) {
         wmBase_ = BindAs<xdg_wm_base>(registry_, name, &xdg_wm_base_interface, version, 2);
         xdg_wm_base_add_listener(wmBase_, &kWmBaseListener, this);
+    } else if (i == zxdg_output_manager_v1_interface.name) {
+        xdgOutputs_ = BindAs<zxdg_output_manager_v1>(registry_, name, &zxdg_output_manager_v1_interface, version, 2);
+        for (auto& o : outputs_) WatchLayout(*o);
     } else if (i == zxdg_decoration_manager_v1_interface.name)
         decorations_ = BindAs<zxdg_decoration_manager_v1>(registry_, name, &zxdg_decoration_manager_v1_interface, version, 1);
     else if (i == zwlr_layer_shell_v1_interface.name)
@@ -178,7 +195,14 @@ void WaylandBackend::AddOutput(uint32_t name, uint32_t version) {
     o->name = name;
     o->output = BindAs<wl_output>(registry_, name, &wl_output_interface, version, 2);
     wl_output_add_listener(o->output, &kOutputListener, o.get());
+    WatchLayout(*o);
     outputs_.push_back(std::move(o));
+}
+
+void WaylandBackend::WatchLayout(Output& o) {
+    if (!xdgOutputs_ || o.xdgOutput) return;
+    o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, o.output);
+    zxdg_output_v1_add_listener(o.xdgOutput, &kXdgOutputListener, &o);
 }
 
 // An output unplugged during the run takes its cover along (the layer surface is closed by the
@@ -197,6 +221,7 @@ void WaylandBackend::RemoveGlobal(uint32_t name) {
                 ++c;
             }
         }
+        if ((*it)->xdgOutput) zxdg_output_v1_destroy((*it)->xdgOutput);
         if (wl_output_get_version((*it)->output) >= 3) wl_output_release((*it)->output);
         else wl_output_destroy((*it)->output);
         outputs_.erase(it);
