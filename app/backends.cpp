@@ -1,6 +1,8 @@
 #include "app/backends.h"
 
+#include "platform/api.h"
 #include "platform/backend/icon_argb.h"
+#include "platform/backend/wayland/wayland.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/port.h"
 #include "resources/resources.h"
@@ -44,7 +46,34 @@ std::unique_ptr<Backend> OpenHeadless(const Options& options, BackendInputs inpu
     return backend;
 }
 
+const char* WaylandUnavailable(const Environment& here) {
+    return here.waylandAvailable ? nullptr : "no compositor to connect to ($WAYLAND_DISPLAY is not set)";
+}
+
+bool WaylandPreferred(const Environment& here) { return here.waylandPreferred; }
+
+// Whether the saver will ask for a password on waking: the key it reads itself, through the
+// module's own string table (section 1007, key 1000, file 1001), read before anything is covered
+// so that the back end knows whether it must lock.
+bool ProtectionWanted() {
+    char section[40], key[22], file[13];
+    win::LoadString(1, 1007, section, sizeof section);
+    win::LoadString(1, 1000, key, sizeof key);
+    win::LoadString(1, 1001, file, sizeof file);
+    return win::GetPrivateProfileInt(section, key, 0, file) != 0;
+}
+
+std::unique_ptr<Backend> OpenWayland(const Options& options, BackendInputs inputs, std::string& error) {
+    win::backend::WaylandOptions w;
+    w.saverMode = IsSaverCommandLine(options.commandLine);
+    // The string table is installed: the start-up code did it before opening.
+    w.lock = w.saverMode && ProtectionWanted();
+    w.desktop = std::move(inputs.desktop);
+    return win::backend::OpenWayland(std::move(w), error);
+}
+
 constexpr BackendRow kBackends[] = {
+    {BackendKind::Wayland, "wayland", WaylandUnavailable, OpenWayland, WaylandPreferred},
     {BackendKind::X11, "x11", X11Unavailable, OpenX11},
     {BackendKind::Headless, "headless", HeadlessUnavailable, OpenHeadless},
 };
@@ -67,7 +96,7 @@ const BackendRow& BackendOf(BackendKind kind) {
 
 const BackendRow& DefaultBackend(const Environment& here) {
     for (const BackendRow& row : kBackends)
-        if (!row.unavailable(here)) return row;
+        if (!row.unavailable(here) && (!row.preferred || row.preferred(here))) return row;
     return kBackends[std::size(kBackends) - 1];
 }
 

@@ -18,7 +18,9 @@ namespace app {
 
 // What the start-up code knows of the machine it runs on.
 struct Environment {
-    bool haveDisplay = false;  // $DISPLAY is set
+    bool haveDisplay = false;       // $DISPLAY is set
+    bool waylandAvailable = false;  // a compositor to connect to (WaylandFromEnvironment)
+    bool waylandPreferred = false;  // and $DISPLAY is not forced
 };
 
 // What the start-up code read from files for the back end before opening it.
@@ -38,12 +40,14 @@ struct BackendRow {
     const char* (*unavailable)(const Environment& here);
     // nullptr with a one-line `error` when the outside world refuses it.
     std::unique_ptr<win::backend::Backend> (*open)(const Options& options, BackendInputs inputs, std::string& error);
+    // Whether it is the default here when it can run; nullptr: whenever it can run.
+    bool (*preferred)(const Environment& here) = nullptr;
 };
 
 std::span<const BackendRow> Backends();
 const BackendRow* FindBackend(std::string_view name);
 const BackendRow& BackendOf(BackendKind kind);
-// The first row that can run here.
+// The first row that can run here and is preferred there.
 const BackendRow& DefaultBackend(const Environment& here);
 // Every row's name, as a sentence lists them: "x11 or headless".
 std::string BackendNames();

@@ -1,8 +1,11 @@
 // Option parsing: a table of names, each with a handler that checks and stores its value.
 #include "app/options.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/backends.h"
@@ -142,6 +145,8 @@ std::string ResolveFramework(Options& o, bool backendGiven, bool haveDisplay, co
     if (asked && !saverLine)
         return "--root and --window-id run the saver inside a window; the command line '" + o.commandLine +
                "' does not go with them";
+    // A framework's window is an X window: without --backend that settles the back end.
+    if (asked && !backendGiven && haveDisplay) o.backend = BackendKind::X11;
     if (asked && o.backend != BackendKind::X11) {
         if (!haveDisplay) return "--root and --window-id need a display ($DISPLAY is not set)";
         return "--root and --window-id work only with --backend=x11";
@@ -180,7 +185,7 @@ std::optional<uint32_t> ParseWindowId(std::string_view text) {
 }
 
 std::string UsageLine() {
-    return "usage: korvane-bitmap6 [--backend=x11|headless] [--size=WxH] [--desktop=FILE.png] [--ticks=N]\n"
+    return "usage: korvane-bitmap6 [--backend=wayland|x11|headless] [--size=WxH] [--desktop=FILE.png] [--ticks=N]\n"
            "                       [--record=DIR] [--seed=N] [--profile-dir=DIR] [--script=FILE]\n"
            "                       [--root | --window-id=ID] [--module-info] [/s | /c]\n";
 }
@@ -191,7 +196,10 @@ std::string UsageText() {
            "Started with /s the saver covers the screen until a key, a click or a mouse move wakes it.\n"
            "Started with /c, or with anything else, it shows its configure dialog.\n"
            "\n"
-           "  --backend=x11|headless  where to run (x11 when $DISPLAY is set, else headless)\n"
+           "  --backend=wayland|x11|headless\n"
+           "                          where to run: wayland when $WAYLAND_DISPLAY is set (or\n"
+           "                          $XDG_RUNTIME_DIR/wayland-0 exists) and $XDG_SESSION_TYPE is not x11,\n"
+           "                          else x11 when $DISPLAY is set, else headless\n"
            "  --size=WxH              headless screen size (default 640x480, or the --desktop picture's)\n"
            "  --desktop=FILE.png      the desktop picture to start from instead of the screen's\n"
            "  --ticks=N               end the run after N saver ticks\n"
@@ -211,10 +219,25 @@ bool IsSaverCommandLine(const std::string& commandLine) {
     return SelectLaunchMode(commandLine.c_str()) == LaunchMode::Saver;
 }
 
-ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay, const char* frameworkWindowVar) {
+WaylandSeen WaylandFromEnvironment() {
+    WaylandSeen seen;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    seen.available = (name && *name) ||
+                     (runtime && *runtime && stat((std::string(runtime) + "/wayland-0").c_str(), &st) == 0);
+    const char* display = std::getenv("DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const bool displayForced = display && *display && session && std::strcmp(session, "x11") == 0;
+    seen.preferred = seen.available && !displayForced;
+    return seen;
+}
+
+ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay, const char* frameworkWindowVar,
+                          WaylandSeen wayland) {
     ParseOutcome r;
     Options& o = r.options;
-    const Environment here{haveDisplay};
+    const Environment here{haveDisplay, wayland.available, wayland.preferred};
     o.backend = DefaultBackend(here).kind;
     bool backendGiven = false;
     std::vector<std::string_view> words;

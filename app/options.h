@@ -14,7 +14,7 @@ namespace app {
 constexpr char kProgramName[] = "korvane-bitmap6";
 
 // The back ends, one row each in backends.cpp.
-enum class BackendKind { X11, Headless };
+enum class BackendKind { X11, Headless, Wayland };
 
 struct Options {
     BackendKind backend = BackendKind::Headless;
@@ -46,10 +46,21 @@ struct ParseOutcome {
     Options options;
 };
 
-// `args` are the arguments after the program name. `haveDisplay` is whether $DISPLAY is set; it
-// decides the default back end. `frameworkWindowVar` is $XSCREENSAVER_WINDOW (nullptr when unset).
+// `args` are the arguments after the program name. `haveDisplay` is whether $DISPLAY is set;
+// `wayland` whether a Wayland compositor is there to connect to, and whether it is the default
+// (see WaylandFromEnvironment). Together they decide the default back end: Wayland, else X11,
+// else headless. `frameworkWindowVar` is $XSCREENSAVER_WINDOW (nullptr when unset).
+struct WaylandSeen {
+    bool available = false;  // $WAYLAND_DISPLAY is set or $XDG_RUNTIME_DIR/wayland-0 exists
+    bool preferred = false;  // available, and $DISPLAY is not forced
+};
 ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay,
-                          const char* frameworkWindowVar = nullptr);
+                          const char* frameworkWindowVar = nullptr, WaylandSeen wayland = {});
+
+// What the environment says about Wayland. $DISPLAY counts as forced when $XDG_SESSION_TYPE is
+// "x11": the session itself is an X session, and a compositor socket seen from it (a nested
+// compositor, a stale socket) does not take the saver away from the X display.
+WaylandSeen WaylandFromEnvironment();
 
 // An X window id as the framework and users write it: decimal or 0x hex, 1 to 0xFFFFFFFF.
 std::optional<uint32_t> ParseWindowId(std::string_view text);

@@ -116,7 +116,8 @@ void ApplySettings(const Options& options) {
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const char* display = std::getenv("DISPLAY");
-    ParseOutcome parsed = ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"));
+    ParseOutcome parsed =
+        ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"), WaylandFromEnvironment());
     std::cout << parsed.out << std::flush;
     std::cerr << parsed.err << std::flush;
     if (!parsed.run) return parsed.exitCode;

@@ -12,6 +12,8 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/korvane-e2e.XXXXXX")
 E2E_PIDS=()
 E2E_RC=0
 PROBE=$E2E_TMP/x11probe
+E2E_BACKEND=--backend=x11
+E2E_SAVER_PREFIX=()
 
 e2e_cleanup() {
     # Newest first, so that the clients are gone before their X server.
@@ -135,8 +137,8 @@ e2e_saver_process() {
     return 1
 }
 
-# e2e_start_saver ARGS...: starts the program on the X display in the background, with its own
-# lock and profile folders. SAVER_PID names it; its exit code will arrive on SAVER_FD (a pipe, so
+# e2e_start_saver ARGS...: starts the program on the X display (E2E_BACKEND) in the background,
+# with its own lock and profile folders, through E2E_SAVER_PREFIX when that is set. SAVER_PID names it; its exit code will arrive on SAVER_FD (a pipe, so
 # an exit is never missed however early it comes). Its standard error goes to $E2E_TMP/saver.err.
 e2e_start_saver() {
     local fifo=$E2E_TMP/saver.$$.$RANDOM
@@ -144,7 +146,7 @@ e2e_start_saver() {
     exec {SAVER_FD}<>"$fifo"
     rm -f "$fifo"
     (
-        XDG_RUNTIME_DIR=$E2E_TMP "$E2E_PROGRAM" --backend=x11 --profile-dir="$E2E_TMP/profile" "$@" \
+        XDG_RUNTIME_DIR=$E2E_TMP "${E2E_SAVER_PREFIX[@]}" "$E2E_PROGRAM" "$E2E_BACKEND" --profile-dir="$E2E_TMP/profile" "$@" \
             2>>"$E2E_TMP/saver.err" {SAVER_FD}>&- &
         echo $! >&"$SAVER_FD"
         rc=0

@@ -14,6 +14,8 @@ packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-de
 packages+=(debhelper dpkg-dev lintian desktop-file-utils)
 # libFuzzer's runtime: Debian's clang only recommends it.
 packages+=(libclang-rt-14-dev)
+# The Wayland back end and its end-to-end tests under headless sway.
+packages+=(libwayland-dev wayland-protocols libxkbcommon-dev sway wtype grim)
 
 install_missing() {
     local missing=()
@@ -30,6 +32,13 @@ install_missing() {
         echo "  sudo apt-get install ${missing[*]}" >&2
         exit 1
     fi
+}
+
+# Sway refuses to run as root: the Wayland end-to-end tests run it, and the program, as this user.
+make_wayland_test_user() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    id korvane-e2e >/dev/null 2>&1 ||
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin korvane-e2e
 }
 
 build() {  # build DIR [cmake options...]
@@ -57,6 +66,7 @@ case "$what" in
         ;;
     test)
         install_missing
+        make_wayland_test_user
         build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
         cd "$here/build/test"
         ctest -j "$(nproc)" --output-on-failure --timeout 300

@@ -25,18 +25,25 @@ TEST(Backends, EachRowIsFoundByNameAndKind) {
     EXPECT_EQ(FindBackend(""), nullptr);
 }
 
-TEST(Backends, TheDefaultIsTheFirstThatCanRunHere) {
+TEST(Backends, TheDefaultIsTheFirstThatCanRunHereAndIsPreferred) {
     struct Case {
-        bool haveDisplay;
+        Environment here;
         const char* name;
     };
-    for (const Case& c : {Case{true, "x11"}, Case{false, "headless"}}) {
-        const Environment here{c.haveDisplay};
-        EXPECT_STREQ(DefaultBackend(here).name, c.name);
-        EXPECT_EQ(DefaultBackend(here).unavailable(here), nullptr);
+    // display, compositor there, compositor preferred (no X session forced)
+    for (const Case& c : {Case{{true, false, false}, "x11"}, Case{{false, false, false}, "headless"},
+                          Case{{true, true, true}, "wayland"}, Case{{false, true, true}, "wayland"},
+                          Case{{true, true, false}, "x11"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(DefaultBackend(c.here).name, c.name);
+        EXPECT_EQ(DefaultBackend(c.here).unavailable(c.here), nullptr);
     }
-    EXPECT_STREQ(BackendOf(BackendKind::X11).unavailable(Environment{false}), "no display to open ($DISPLAY is not set)");
-    EXPECT_EQ(BackendNames(), "x11 or headless");
+    EXPECT_STREQ(BackendOf(BackendKind::X11).unavailable(Environment{}), "no display to open ($DISPLAY is not set)");
+    EXPECT_STREQ(BackendOf(BackendKind::Wayland).unavailable(Environment{}),
+                 "no compositor to connect to ($WAYLAND_DISPLAY is not set)");
+    EXPECT_EQ(BackendOf(BackendKind::Wayland).unavailable(Environment{false, true, false}), nullptr)
+        << "asked for by name, a compositor that is there can be used even from an X session";
+    EXPECT_EQ(BackendNames(), "wayland, x11 or headless");
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ TEST(Options, BadInputEndsWithTwoAndOneClearLine) {
         {{"--desktop="}, false, "korvane-bitmap6: --desktop: an empty file name\n"},
         {{"--record="}, false, nullptr},
         {{"--profile-dir="}, false, nullptr},
-        {{"--backend=wayland"}, true, "korvane-bitmap6: --backend: unknown back end 'wayland' (x11 or headless)\n"},
+        {{"--backend=quartz"}, true, "korvane-bitmap6: --backend: unknown back end 'quartz' (wayland, x11 or headless)\n"},
+        {{"--backend=wayland"}, true,
+         "korvane-bitmap6: --backend=wayland: no compositor to connect to ($WAYLAND_DISPLAY is not set)\n"},
         {{"--backend=x11"}, false, "korvane-bitmap6: --backend=x11: no display to open ($DISPLAY is not set)\n"},
         {{"--script=s", "--backend=x11"}, true, "korvane-bitmap6: --script works only with --backend=headless\n"},
     };
@@ -125,6 +127,38 @@ TEST(Options, BadInputEndsWithTwoAndOneClearLine) {
         if (c.err) EXPECT_EQ(firstLine, c.err);
         else EXPECT_EQ(firstLine.rfind("korvane-bitmap6: --", 0), 0u) << r.err;
     }
+}
+
+// Without --backend: Wayland where a compositor is there and $DISPLAY is not forced, else X11
+// where there is a display, else headless; --backend and a framework's window overrule it.
+TEST(Options, DefaultBackendFollowsTheEnvironment) {
+    struct Case {
+        std::vector<std::string> args;
+        bool display;
+        WaylandSeen wayland;
+        const char* frameworkVar;
+        BackendKind expected;
+    };
+    const WaylandSeen none{}, forcedX{true, false}, preferred{true, true};
+    const Case cases[] = {
+        {{"/s"}, false, none, nullptr, BackendKind::Headless},
+        {{"/s"}, true, none, nullptr, BackendKind::X11},
+        {{"/s"}, true, preferred, nullptr, BackendKind::Wayland},
+        {{"/s"}, false, preferred, nullptr, BackendKind::Wayland},
+        {{"/s"}, true, forcedX, nullptr, BackendKind::X11},
+        {{"--backend=wayland", "/s"}, true, forcedX, nullptr, BackendKind::Wayland},
+        {{"--backend=headless", "/c"}, true, preferred, nullptr, BackendKind::Headless},
+        {{"--root"}, true, preferred, nullptr, BackendKind::X11},
+        {{"/s"}, true, preferred, "0x400001", BackendKind::X11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ParseOutcome r = ParseOptions(c.args, c.display, c.frameworkVar, c.wayland);
+        ASSERT_TRUE(r.run) << r.err;
+        EXPECT_EQ(r.options.backend, c.expected);
+    }
+    ParseOutcome script = ParseOptions({"--script=s", "/s"}, false, nullptr, preferred);
+    EXPECT_EQ(script.err, "korvane-bitmap6: --script works only with --backend=headless\n");
 }
 
 TEST(Options, AnUnknownOptionAlsoShowsTheUsage) {

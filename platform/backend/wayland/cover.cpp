@@ -1,0 +1,246 @@
+// Saver mode, in three steps that Open takes in this order: the desktop picture is read from
+// every output (screencopy, where the compositor offers it; else the saver starts from black),
+// the lock is taken when one is wanted (the wlr input inhibitor: from then on no other client
+// gets input), and only then does an overlay layer surface cover each output and take the
+// keyboard. Nothing is covered unless the steps before succeeded.
+#include "platform/backend/wayland/internal.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "input-inhibitor-client.h"
+#include "layer-shell-client.h"
+#include "screencopy-client.h"
+
+namespace win::backend::wayland {
+
+namespace {
+
+constexpr int kCaptureLimitMs = 2000;
+constexpr int kCoverLimitMs = 3000;
+constexpr int kMaxSide = 16384;
+
+// One output's picture on its way from the compositor.
+struct Capture {
+    Output* output = nullptr;
+    zwlr_screencopy_frame_v1* frame = nullptr;
+    wl_shm* shm = nullptr;
+    wl_buffer* buffer = nullptr;
+    void* pixels = nullptr;
+    size_t bytes = 0;
+    uint32_t format = 0, width = 0, height = 0, stride = 0, flags = 0;
+    bool done = false, ok = false;
+
+    ~Capture() {
+        if (frame) zwlr_screencopy_frame_v1_destroy(frame);
+        if (buffer) wl_buffer_destroy(buffer);
+        if (pixels) munmap(pixels, bytes);
+    }
+};
+
+bool Readable(uint32_t format) {
+    return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 ||
+           format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
+}
+
+void OnCaptureBuffer(void* data, zwlr_screencopy_frame_v1* frame, uint32_t format, uint32_t width, uint32_t height,
+                     uint32_t stride) {
+    auto* c = static_cast<Capture*>(data);
+    if (c->buffer || c->done) return;
+    if (!Readable(format) || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || stride < width * 4 ||
+        stride > width * 4 + 4096) {
+        c->done = true;
+        return;
+    }
+    c->format = format, c->width = width, c->height = height, c->stride = stride;
+    c->bytes = static_cast<size_t>(stride) * height;
+    int fd = CreateShmFile(c->bytes);
+    if (fd < 0) {
+        c->done = true;
+        return;
+    }
+    void* map = mmap(nullptr, c->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) {
+        close(fd);
+        c->done = true;
+        return;
+    }
+    c->pixels = map;
+    wl_shm_pool* pool = wl_shm_create_pool(c->shm, fd, static_cast<int32_t>(c->bytes));
+    c->buffer = wl_shm_pool_create_buffer(pool, 0, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                          static_cast<int32_t>(stride), format);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    zwlr_screencopy_frame_v1_copy(frame, c->buffer);
+}
+
+void OnCaptureFlags(void* data, zwlr_screencopy_frame_v1*, uint32_t flags) { static_cast<Capture*>(data)->flags = flags; }
+
+void OnCaptureReady(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
+    auto* c = static_cast<Capture*>(data);
+    c->done = true, c->ok = c->buffer != nullptr;
+}
+
+void OnCaptureFailed(void* data, zwlr_screencopy_frame_v1*) { static_cast<Capture*>(data)->done = true; }
+void OnCaptureDamage(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void OnCaptureDmabuf(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {}
+void OnCaptureBufferDone(void*, zwlr_screencopy_frame_v1*) {}
+
+const zwlr_screencopy_frame_v1_listener kCaptureListener = {OnCaptureBuffer, OnCaptureFlags,  OnCaptureReady,
+                                                             OnCaptureFailed, OnCaptureDamage, OnCaptureDmabuf,
+                                                             OnCaptureBufferDone};
+
+void OnCoverConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
+    auto* c = static_cast<OutputCover*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    const int w = width ? static_cast<int>(std::min<uint32_t>(width, kMaxSide)) : c->output->width;
+    const int h = height ? static_cast<int>(std::min<uint32_t>(height, kMaxSide)) : c->output->height;
+    RECT r{c->view.rect.left, c->view.rect.top, static_cast<int16_t>(c->view.rect.left + w),
+           static_cast<int16_t>(c->view.rect.top + h)};
+    if (!c->view.configured || r.right != c->view.rect.right || r.bottom != c->view.rect.bottom) c->view.Resize(r);
+    c->view.configured = true;
+    c->view.Draw();
+}
+
+// The output went away: its cover stays, unshown, until the run ends.
+void OnCoverClosed(void* data, zwlr_layer_surface_v1*) { static_cast<OutputCover*>(data)->view.configured = false; }
+
+const zwlr_layer_surface_v1_listener kCoverListener = {OnCoverConfigure, OnCoverClosed};
+
+}  // namespace
+
+// The desktop is read before anything of ours is on the screen.
+void WaylandBackend::CaptureDesktop() {
+    CaptureOutputs();
+    if (desktop_) PlacePicture(*desktop_);
+}
+
+void WaylandBackend::CaptureOutputs() {
+    if (!screencopy_) return;  // documented: the saver then starts from black
+    std::vector<std::unique_ptr<Capture>> captures;
+    for (auto& o : outputs_) {
+        if (o->width <= 0 || o->height <= 0) continue;
+        auto c = std::make_unique<Capture>();
+        c->output = o.get();
+        c->shm = shm_;
+        c->frame = zwlr_screencopy_manager_v1_capture_output(screencopy_, 0, o->output);
+        zwlr_screencopy_frame_v1_add_listener(c->frame, &kCaptureListener, c.get());
+        captures.push_back(std::move(c));
+    }
+    const uint64_t until = Now() + kCaptureLimitMs;
+    auto pending = [&] {
+        return std::any_of(captures.begin(), captures.end(), [](const auto& c) { return !c->done; });
+    };
+    while (pending() && !lost_) {
+        const uint64_t now = Now();
+        if (now >= until || Block(static_cast<int>(until - now))) break;
+    }
+    for (const auto& c : captures) {
+        if (!c->ok) continue;
+        const bool swap = c->format == WL_SHM_FORMAT_XBGR8888 || c->format == WL_SHM_FORMAT_ABGR8888;
+        const bool flip = c->flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
+        const int left = c->output->x - originX_, top = c->output->y - originY_;
+        for (uint32_t y = 0; y < c->height; ++y) {
+            const int sy = top + static_cast<int>(y);
+            if (sy < 0 || sy >= screen_.height) continue;
+            const uint32_t srcRow = flip ? c->height - 1 - y : y;
+            const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) +
+                                                              static_cast<size_t>(srcRow) * c->stride);
+            for (uint32_t x = 0; x < c->width; ++x) {
+                const int sx = left + static_cast<int>(x);
+                if (sx < 0 || sx >= screen_.width) continue;
+                uint32_t p = in[x];
+                if (swap) p = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+                screen_.row(sy)[sx] = p & 0xFFFFFF;
+            }
+        }
+    }
+}
+
+// Without protection the overlay's exclusive keyboard is all the lock there is.
+bool WaylandBackend::Lock(std::string& error) {
+    if (!wantLock_) return true;
+    if (!inhibitManager_) {
+        error = "password protection is on, but the Wayland compositor offers no input inhibitor to lock with; "
+                "nothing was covered";
+        return false;
+    }
+    inhibitor_ = zwlr_input_inhibit_manager_v1_get_inhibitor(inhibitManager_);
+    if (!Roundtrip() || lost_) {
+        const wl_interface* where = nullptr;
+        uint32_t code = wl_display_get_protocol_error(display_, &where, nullptr);
+        if (where == &zwlr_input_inhibit_manager_v1_interface &&
+            code == ZWLR_INPUT_INHIBIT_MANAGER_V1_ERROR_ALREADY_INHIBITED)
+            error = "another program (a screen locker?) holds the compositor's input inhibitor; nothing was covered";
+        else
+            error = "the Wayland compositor refused the input inhibitor; nothing was covered";
+        inhibitor_ = nullptr;  // gone with the connection
+        return false;
+    }
+    return true;
+}
+
+void WaylandBackend::Unlock() {
+    if (!inhibitor_) return;
+    zwlr_input_inhibitor_v1_destroy(inhibitor_);
+    inhibitor_ = nullptr;
+    wl_display_flush(display_);
+}
+
+bool WaylandBackend::Cover(std::string& error) {
+    // The saver hides the pointer over its covers: it vanishes with the desktop.
+    pointerHidden_ = true;
+    for (auto& o : outputs_) {
+        if (o->width <= 0 || o->height <= 0) continue;
+        auto c = std::make_unique<OutputCover>();
+        c->output = o.get();
+        c->view.owner = this;
+        c->view.rect = RECT{static_cast<int16_t>(o->x - originX_), static_cast<int16_t>(o->y - originY_),
+                            static_cast<int16_t>(o->x - originX_ + o->width),
+                            static_cast<int16_t>(o->y - originY_ + o->height)};
+        c->view.surface = wl_compositor_create_surface(compositor_);
+        c->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, c->view.surface, o->output,
+                                                        ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "korvane-bitmap6");
+        zwlr_layer_surface_v1_add_listener(c->layer, &kCoverListener, c.get());
+        zwlr_layer_surface_v1_set_anchor(c->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        // Over panels too: no other surface's exclusive zone moves it.
+        zwlr_layer_surface_v1_set_exclusive_zone(c->layer, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(c->layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        wl_surface_commit(c->view.surface);
+        covers_.push_back(std::move(c));
+    }
+    if (covers_.empty()) {
+        error = "the Wayland compositor names no output to cover";
+        return false;
+    }
+    // Back from here once every cover has been configured and its first picture committed.
+    const uint64_t until = Now() + kCoverLimitMs;
+    auto waiting = [&] {
+        return std::any_of(covers_.begin(), covers_.end(), [](const auto& c) { return !c->view.configured; });
+    };
+    while (waiting() && !lost_) {
+        const uint64_t now = Now();
+        if (now >= until || Block(static_cast<int>(until - now))) break;
+    }
+    if (lost_) {
+        error = "the Wayland compositor refused the cover";
+        return false;
+    }
+    wl_display_flush(display_);
+    return true;
+}
+
+void WaylandBackend::Uncover() {
+    for (auto& c : covers_) {
+        if (c->layer) zwlr_layer_surface_v1_destroy(c->layer);
+        c->view.Destroy();
+    }
+    covers_.clear();
+    pointerView_ = keyboardView_ = nullptr;
+}
+
+}  // namespace win::backend::wayland

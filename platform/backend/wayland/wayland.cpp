@@ -1,0 +1,447 @@
+// The connection: the compositor's globals, the outputs that make up the screen, the clock,
+// waiting on the display and the signal pipe, presenting, and the tidy-up.
+#include "platform/backend/wayland/internal.h"
+
+#include <poll.h>
+#include <wayland-cursor.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "input-inhibitor-client.h"
+#include "layer-shell-client.h"
+#include "platform/backend/signals.h"
+#include "screencopy-client.h"
+#include "xdg-decoration-client.h"
+#include "xdg-output-client.h"
+#include "xdg-shell-client.h"
+
+namespace win::backend {
+
+namespace wayland {
+
+namespace {
+
+// Configure mode on a compositor that names no output size yet.
+constexpr int kDefaultWidth = 1024, kDefaultHeight = 768;
+// The largest screen taken (four 7680 x 4320 outputs), as the drawing layer's bitmaps: a
+// compositor that names absurd output sizes must not make us map gigabytes.
+constexpr size_t kMaxScreenPixels = 132710400;
+// How long the compositor may take to answer at start (globals, capture, the first configure).
+constexpr int kStartLimitMs = 3000;
+
+uint64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+[[noreturn]] void ConnectionLost() {
+    // The compositor drops our surfaces and the inhibitor with the connection.
+    std::fputs("korvane-bitmap6: lost the connection to the Wayland compositor\n", stderr);
+    std::_Exit(1);
+}
+
+// libwayland's own messages (a protocol error it saw) would be a second line beside ours.
+void QuietLog(const char*, va_list) {}
+
+void OnGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version) {
+    static_cast<WaylandBackend*>(data)->Bind(name, interface, version);
+}
+void OnGlobalRemove(void* data, wl_registry*, uint32_t name) { static_cast<WaylandBackend*>(data)->RemoveGlobal(name); }
+const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
+
+void OnOutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+                      int32_t) {
+    auto* o = static_cast<Output*>(data);
+    if (!o->xdgOutput) o->x = x, o->y = y;
+}
+void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    auto* o = static_cast<Output*>(data);
+    if ((flags & WL_OUTPUT_MODE_CURRENT) && !o->xdgOutput) o->width = width, o->height = height;
+}
+void OnOutputDone(void*, wl_output*) {}
+void OnOutputScale(void*, wl_output*, int32_t) {}
+void OnOutputText(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
+                                            OnOutputScale,    OnOutputText, OnOutputText};
+
+void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    auto* o = static_cast<Output*>(data);
+    o->x = x, o->y = y;
+}
+void OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+    auto* o = static_cast<Output*>(data);
+    if (width > 0 && height > 0) o->width = width, o->height = height;
+}
+void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
+                                                     OnXdgOutputText, OnXdgOutputText};
+
+void OnPing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener kWmBaseListener = {OnPing};
+
+template <typename T>
+T* BindAs(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t have, uint32_t want) {
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(have, want)));
+}
+
+}  // namespace
+
+WaylandBackend::~WaylandBackend() {
+    if (!display_) return;
+    for (auto& [hwnd, t] : topLevels_) CloseTopLevel(t.get());
+    topLevels_.clear();
+    Uncover();
+    Unlock();
+    if (cursorSurface_) wl_surface_destroy(cursorSurface_);
+    if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
+    if (xkbState_) xkb_state_unref(xkbState_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    if (xkb_) xkb_context_unref(xkb_);
+    wl_display_flush(display_);
+    wl_display_disconnect(display_);
+}
+
+bool WaylandBackend::Open(WaylandOptions options, std::string& error) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    wl_log_set_handler_client(QuietLog);
+    display_ = wl_display_connect(nullptr);
+    if (!display_) {
+        error = std::string("cannot connect to the Wayland compositor '") + (name && *name ? name : "wayland-0") + "'";
+        return false;
+    }
+    startMs_ = MonotonicMs();
+    xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &kRegistryListener, this);
+    // The globals, then what the outputs and the seat tell of themselves.
+    if (!Roundtrip() || !Roundtrip()) {
+        error = "the Wayland compositor did not answer";
+        return false;
+    }
+    if (!compositor_ || !shm_) {
+        error = "the Wayland compositor offers no wl_compositor or wl_shm";
+        return false;
+    }
+    ComputeScreen();
+    const size_t count = static_cast<size_t>(screen_.width) * screen_.height;
+    if (count > kMaxScreenPixels) {
+        error = "the outputs are too large together (" + std::to_string(screen_.width) + " x " +
+                std::to_string(screen_.height) + " pixels)";
+        return false;
+    }
+    pixels_ = PixelMemory(count);
+    if (!pixels_.data()) {
+        error = "not enough memory for the screen";
+        return false;
+    }
+    screen_.pixels = pixels_.data();
+    screen_.stride = screen_.width;
+
+    if (!options.saverMode) {
+        if (!wmBase_) {
+            error = "the Wayland compositor offers no xdg-shell for the configure dialog";
+            return false;
+        }
+        opening_ = false;
+        return true;
+    }
+    if (!layerShell_) {
+        error = "the Wayland compositor offers no wlr layer-shell: the saver cannot cover the screen";
+        return false;
+    }
+    wantLock_ = options.lock;
+    desktop_ = std::move(options.desktop);
+    return true;
+}
+
+void WaylandBackend::Bind(uint32_t name, const char* interface, uint32_t version) {
+    std::string_view i = interface;
+    if (i == wl_compositor_interface.name) compositor_ = BindAs<wl_compositor>(registry_, name, &wl_compositor_interface, version, 4);
+    else if (i == wl_subcompositor_interface.name) subcompositor_ = BindAs<wl_subcompositor>(registry_, name, &wl_subcompositor_interface, version, 1);
+    else if (i == wl_shm_interface.name) shm_ = BindAs<wl_shm>(registry_, name, &wl_shm_interface, version, 1);
+    else if (i == wl_seat_interface.name && !seat_) BindSeat(name, version);
+    else if (i == wl_output_interface.name) AddOutput(name, version);
+    else if (i == xdg_wm_base_interface.name) {
+        wmBase_ = BindAs<xdg_wm_base>(registry_, name, &xdg_wm_base_interface, version, 2);
+        xdg_wm_base_add_listener(wmBase_, &kWmBaseListener, this);
+    } else if (i == zxdg_output_manager_v1_interface.name) {
+        xdgOutputs_ = BindAs<zxdg_output_manager_v1>(registry_, name, &zxdg_output_manager_v1_interface, version, 2);
+        for (auto& o : outputs_) WatchLayout(*o);
+    } else if (i == zxdg_decoration_manager_v1_interface.name)
+        decorations_ = BindAs<zxdg_decoration_manager_v1>(registry_, name, &zxdg_decoration_manager_v1_interface, version, 1);
+    else if (i == zwlr_layer_shell_v1_interface.name)
+        layerShell_ = BindAs<zwlr_layer_shell_v1>(registry_, name, &zwlr_layer_shell_v1_interface, version, 1);
+    else if (i == zwlr_input_inhibit_manager_v1_interface.name)
+        inhibitManager_ = BindAs<zwlr_input_inhibit_manager_v1>(registry_, name, &zwlr_input_inhibit_manager_v1_interface, version, 1);
+    else if (i == zwlr_screencopy_manager_v1_interface.name)
+        screencopy_ = BindAs<zwlr_screencopy_manager_v1>(registry_, name, &zwlr_screencopy_manager_v1_interface, version, 1);
+}
+
+void WaylandBackend::AddOutput(uint32_t name, uint32_t version) {
+    auto o = std::make_unique<Output>();
+    o->name = name;
+    o->output = BindAs<wl_output>(registry_, name, &wl_output_interface, version, 2);
+    wl_output_add_listener(o->output, &kOutputListener, o.get());
+    WatchLayout(*o);
+    outputs_.push_back(std::move(o));
+}
+
+void WaylandBackend::WatchLayout(Output& o) {
+    if (!xdgOutputs_ || o.xdgOutput) return;
+    o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, o.output);
+    zxdg_output_v1_add_listener(o.xdgOutput, &kXdgOutputListener, &o);
+}
+
+// An output unplugged during the run takes its cover along (the layer surface is closed by the
+// compositor); the screen keeps its size.
+void WaylandBackend::RemoveGlobal(uint32_t name) {
+    for (auto it = outputs_.begin(); it != outputs_.end(); ++it) {
+        if ((*it)->name != name) continue;
+        for (auto c = covers_.begin(); c != covers_.end();) {
+            if ((*c)->output == it->get()) {
+                if (pointerView_ == &(*c)->view) pointerView_ = nullptr;
+                if (keyboardView_ == &(*c)->view) keyboardView_ = nullptr;
+                zwlr_layer_surface_v1_destroy((*c)->layer);
+                (*c)->view.Destroy();
+                c = covers_.erase(c);
+            } else {
+                ++c;
+            }
+        }
+        if ((*it)->xdgOutput) zxdg_output_v1_destroy((*it)->xdgOutput);
+        if (wl_output_get_version((*it)->output) >= 3) wl_output_release((*it)->output);
+        else wl_output_destroy((*it)->output);
+        outputs_.erase(it);
+        return;
+    }
+}
+
+// The screen is the bounding box of all outputs, its top left the leftmost and topmost output
+// edges; each cover shows the part of it where its output lies.
+void WaylandBackend::ComputeScreen() {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const auto& o : outputs_) {
+        if (o->width <= 0 || o->height <= 0) continue;
+        left = std::min(left, o->x), top = std::min(top, o->y);
+        right = std::max(right, o->x + o->width), bottom = std::max(bottom, o->y + o->height);
+    }
+    if (left == INT_MAX) {
+        originX_ = originY_ = 0;
+        screen_.width = kDefaultWidth, screen_.height = kDefaultHeight;
+        return;
+    }
+    // Coordinates are 16-bit: a layout wider than that is cut.
+    originX_ = left, originY_ = top;
+    screen_.width = std::min(right - left, 16384);
+    screen_.height = std::min(bottom - top, 16384);
+}
+
+void WaylandBackend::PlacePicture(const Picture& picture) {
+    for (int y = 0; y < screen_.height; ++y)
+        for (int x = 0; x < screen_.width; ++x)
+            screen_.row(y)[x] = (y < picture.height && x < picture.width)
+                                    ? picture.pixels[static_cast<size_t>(y) * picture.width + x]
+                                    : 0;
+}
+
+POINT WaylandBackend::Clipped(int x, int y) const {
+    return POINT{static_cast<int16_t>(std::clamp(x, 0, std::max(screen_.width - 1, 0))),
+                 static_cast<int16_t>(std::clamp(y, 0, std::max(screen_.height - 1, 0)))};
+}
+
+View* WaylandBackend::FindView(wl_surface* surface) {
+    if (!surface) return nullptr;
+    for (auto& c : covers_)
+        if (c->view.surface == surface) return &c->view;
+    for (auto& [hwnd, t] : topLevels_)
+        if (t->view.surface == surface) return &t->view;
+    return nullptr;
+}
+
+void WaylandBackend::Present(const RECT* rects, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        for (auto& c : covers_) c->view.Damage(rects[i]);
+        for (auto& [hwnd, t] : topLevels_) t->view.Damage(rects[i]);
+    }
+    for (auto& c : covers_) c->view.Draw();
+    for (auto& [hwnd, t] : topLevels_) t->view.Draw();
+    wl_display_flush(display_);
+}
+
+uint64_t WaylandBackend::Now() { return MonotonicMs() - startMs_; }
+
+void WaylandBackend::Dispatch() {
+    if (lost_) return;
+    if (wl_display_dispatch_pending(display_) < 0 || wl_display_get_error(display_)) {
+        if (!opening_) ConnectionLost();
+        lost_ = true;
+        return;
+    }
+    // Focus that left one of our surfaces without coming to another has gone to another program.
+    if (focusLost_) {
+        focusLost_ = false;
+        const bool ours = KeyboardDecidesFocus()
+                              ? keyboardView_ != nullptr
+                              : std::any_of(topLevels_.begin(), topLevels_.end(),
+                                            [](const auto& t) { return t.second->activated; });
+        if (!ours && haveFocus_) {
+            haveFocus_ = false;
+            Event ev;
+            ev.type = EventType::Deactivate;
+            Push(ev);
+        }
+    }
+}
+
+void WaylandBackend::ActivationChanged() {
+    for (const auto& [hwnd, t] : topLevels_)
+        if (t->activated) return FocusIn();
+    FocusOut();
+}
+
+void WaylandBackend::FocusIn() {
+    if (haveFocus_) return;
+    haveFocus_ = true;
+    Event ev;
+    ev.type = EventType::Activate;
+    Push(ev);
+}
+
+bool WaylandBackend::Roundtrip() {
+    // A roundtrip with a limit: a compositor that stops answering must not hang the start.
+    bool done = false;
+    wl_callback* cb = wl_display_sync(display_);
+    static const wl_callback_listener listener = {[](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(cb, &listener, &done);
+    const uint64_t until = Now() + kStartLimitMs;
+    while (!done && !lost_) {
+        const uint64_t now = Now();
+        if (now >= until || Block(static_cast<int>(until - now))) break;
+    }
+    wl_callback_destroy(cb);
+    return done && !lost_;
+}
+
+bool WaylandBackend::Block(int timeoutMs) {
+    while (!lost_ && wl_display_prepare_read(display_) != 0) Dispatch();
+    if (lost_) return false;
+    int flushed = wl_display_flush(display_);
+    if (flushed < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        if (!opening_) ConnectionLost();
+        lost_ = true;
+        return false;
+    }
+    const int signalFd = signals::Fd();
+    pollfd fds[2] = {{wl_display_get_fd(display_), static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0},
+                     {signalFd, POLLIN, 0}};
+    int n = poll(fds, signalFd >= 0 ? 2 : 1, timeoutMs);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(display_) < 0) {
+            if (!opening_) ConnectionLost();
+            lost_ = true;
+            return false;
+        }
+    } else {
+        wl_display_cancel_read(display_);
+    }
+    Dispatch();
+    return n > 0 && signalFd >= 0 && (fds[1].revents & POLLIN) && signals::Take();
+}
+
+// Compositors leave key repeat to the client: a held key is pressed again at the seat's rate,
+// marked as a repeat, as the X server sends it.
+void WaylandBackend::DueRepeat() {
+    if (!repeatKey_ || Now() < repeatAt_) return;
+    KeyPress(repeatKey_);
+    repeatAt_ += static_cast<uint64_t>(1000 / std::max(repeatRate_, 1));
+    repeatAt_ = std::max(repeatAt_, Now());
+}
+
+void WaylandBackend::StartRepeat(uint32_t keycode) {
+    if (repeatRate_ <= 0 || !keymap_ || !xkb_keymap_key_repeats(keymap_, keycode)) {
+        repeatKey_ = 0;
+        return;
+    }
+    repeatKey_ = keycode;
+    repeatAt_ = Now() + static_cast<uint64_t>(std::max(repeatDelay_, 0));
+}
+
+bool WaylandBackend::Wait(Event& ev, uint64_t deadline) {
+    opening_ = false;  // the run has begun
+    for (;;) {
+        Dispatch();
+        DueRepeat();
+        if (!ready_.empty()) {
+            ev = ready_.front();
+            ready_.pop_front();
+            return true;
+        }
+        // Looked at before the deadline: a saver whose ticks run late never blocks, yet must stop.
+        if (signals::Take()) {
+            ev = Event{};
+            ev.type = EventType::Terminate;
+            return true;
+        }
+        const uint64_t now = Now();
+        if (deadline != kNoDeadline && now >= deadline) return false;
+        uint64_t until = deadline;
+        if (repeatKey_) until = std::min(until, repeatAt_);
+        int timeout = until == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, 1u << 30));
+        if (Block(timeout)) {
+            ev = Event{};
+            ev.type = EventType::Terminate;
+            return true;
+        }
+    }
+}
+
+void WaylandBackend::WarpPointer(POINT p) { pointer_ = Clipped(p.x, p.y); }
+
+void WaylandBackend::ShowPointer(bool show) {
+    if (pointerHidden_ == !show) return;
+    pointerHidden_ = !show;
+    ApplyCursor();
+    wl_display_flush(display_);
+}
+
+// The pointer's image over our surfaces: none while hidden, else the cursor theme's arrow.
+void WaylandBackend::ApplyCursor() {
+    if (!wlPointer_ || !pointerView_) return;
+    if (pointerHidden_) {
+        wl_pointer_set_cursor(wlPointer_, enterSerial_, nullptr, 0, 0);
+        return;
+    }
+    if (!cursorTheme_) cursorTheme_ = wl_cursor_theme_load(nullptr, 24, shm_);
+    wl_cursor* cursor = cursorTheme_ ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
+    if (!cursor && cursorTheme_) cursor = wl_cursor_theme_get_cursor(cursorTheme_, "default");
+    if (!cursor || cursor->image_count == 0) return;
+    wl_cursor_image* image = cursor->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (!buffer) return;
+    if (!cursorSurface_) cursorSurface_ = wl_compositor_create_surface(compositor_);
+    wl_surface_attach(cursorSurface_, buffer, 0, 0);
+    wl_surface_damage(cursorSurface_, 0, 0, static_cast<int32_t>(image->width), static_cast<int32_t>(image->height));
+    wl_surface_commit(cursorSurface_);
+    wl_pointer_set_cursor(wlPointer_, enterSerial_, cursorSurface_, static_cast<int32_t>(image->hotspot_x),
+                          static_cast<int32_t>(image->hotspot_y));
+}
+
+}  // namespace wayland
+
+std::unique_ptr<Backend> OpenWayland(WaylandOptions options, std::string& error) {
+    auto backend = std::make_unique<wayland::WaylandBackend>();
+    if (!backend->Open(std::move(options), error)) return nullptr;
+    return backend;
+}
+
+}  // namespace win::backend

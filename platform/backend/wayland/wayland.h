@@ -1,0 +1,31 @@
+// The Wayland back end: the screen on a Wayland compositor, drawn into shared-memory buffers.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/png_io.h"
+
+namespace win::backend {
+
+struct WaylandOptions {
+    // Saver mode: the compositor must offer the layer shell. CaptureDesktop reads the desktop
+    // picture (screencopy, when offered), Cover puts an overlay layer surface that takes the
+    // keyboard on every output. Otherwise (configure mode) it must offer xdg-shell.
+    bool saverMode = true;
+    // The run must be a lock (password protection is on): Lock takes the compositor's input
+    // inhibitor, and a compositor without one is refused there, before anything is covered.
+    bool lock = false;
+    // When set, CaptureDesktop puts this picture at (0, 0), black beyond it, instead of the desktop.
+    std::optional<Picture> desktop;
+};
+
+// Connects to the compositor that $WAYLAND_DISPLAY names (wayland-0 when unset). Returns nullptr
+// and a one-line `error` when there is none or when it lacks what the mode needs; nothing is
+// covered or inhibited until the platform asks (backend.h). Signals are seen only when the
+// start-up code has installed signals::Install().
+std::unique_ptr<Backend> OpenWayland(WaylandOptions options, std::string& error);
+
+}  // namespace win::backend
