@@ -18,6 +18,9 @@ std::vector<RECT> g_damage;
 // the list stays short to walk and to present, and nested outlines (four edges each; the ring
 // sets on a large screen draw 34 at once) stay apart from the inside they enclose.
 constexpr size_t kMaxRects = 256;
+// How many of the latest rectangles a new one is looked up in.
+constexpr size_t kRecent = 8;
+bool g_compacted = false;  // since the last present
 
 int64_t Area(const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
 
@@ -28,6 +31,36 @@ RECT Union(const RECT& a, const RECT& b) {
     u.right = std::max(a.right, b.right);
     u.bottom = std::max(a.bottom, b.bottom);
     return u;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Joined when their union is no larger than the two presented apart: one holds the other, they
+// overlap enough, or they meet along a whole side. Anything else grows by joining.
+bool Joinable(const RECT& a, const RECT& b) {
+    const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const bool sideBySide = a.top == b.top && a.bottom == b.bottom && (a.right == b.left || b.right == a.left);
+    const bool stacked = a.left == b.left && a.right == b.right && (a.bottom == b.top || b.bottom == a.top);
+    return (overlap || sideBySide || stacked) && Area(Union(a, b)) <= Area(a) + Area(b);
+}
+
+// Once a present, and when the record first fills: the whole list walked for such pairs.
+void Compact() {
+    for (size_t i = 0; i < g_damage.size(); ++i) {
+        for (size_t j = i + 1; j < g_damage.size();) {
+            if (Joinable(g_damage[i], g_damage[j])) {
+                g_damage[i] = Union(g_damage[i], g_damage[j]);
+                g_damage[j] = g_damage.back();
+                g_damage.pop_back();
+                j = i + 1;  // the union may join ones passed over
+            } else {
+                ++j;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -49,24 +82,14 @@ void AddDamage(const RECT& r) {
         c.bottom = static_cast<int16_t>(std::min<int>(c.bottom, g_screen->height));
     }
     if (c.right <= c.left || c.bottom <= c.top) return;
-    for (;;) {
-        // A rectangle that overlaps another so much that their union is no larger than the two
-        // presented apart (one inside the other included) becomes that union.
-        for (size_t i = 0; i < g_damage.size();) {
-            const RECT u = Union(c, g_damage[i]);
-            if (Area(u) <= Area(c) + Area(g_damage[i])) {
-                c = u;
-                g_damage[i] = g_damage.back();
-                g_damage.pop_back();
-                i = 0;
-            } else {
-                ++i;
-            }
-        }
-        if (g_damage.size() < kMaxRects) {
-            g_damage.push_back(c);
-            return;
-        }
+    // The same place drawn again lately (a pixel at a time, a square twice) adds nothing.
+    for (size_t i = g_damage.size(), seen = 0; i > 0 && seen < kRecent; --i, ++seen)
+        if (Inside(c, g_damage[i - 1])) return;
+    if (g_damage.size() >= kMaxRects && !g_compacted) {
+        Compact();
+        g_compacted = true;
+    }
+    while (g_damage.size() >= kMaxRects) {
         // Full: join the one whose union with it adds the fewest pixels that neither holds.
         size_t best = 0;
         int64_t bestCost = 0;
@@ -77,11 +100,15 @@ void AddDamage(const RECT& r) {
         c = Union(c, g_damage[best]);
         g_damage[best] = g_damage.back();
         g_damage.pop_back();
+        // The union may now hold others.
+        std::erase_if(g_damage, [&](const RECT& d) { return Inside(d, c); });
     }
+    g_damage.push_back(c);
 }
 
 void TakeDamage(std::vector<RECT>& out) {
-    // Merged rectangles may overlap: never present more than their bounding box.
+    g_compacted = false;
+    // Merged rectangles may still overlap: never present more than their bounding box.
     int64_t sum = 0;
     RECT box = g_damage.empty() ? RECT{} : g_damage[0];
     for (const RECT& d : g_damage) sum += Area(d), box = Union(box, d);
