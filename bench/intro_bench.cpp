@@ -141,6 +141,7 @@ public:
         const size_t bytes = static_cast<size_t>(w) * h * 8;
         from_.assign(bytes, 1);
         to_.assign(bytes, 2);
+        damage_.reserve(512);  // as many as the record ever holds
     }
     ~SaverRun() {
         DestroyWindow(SaverWindow);

@@ -19,15 +19,22 @@ uint32_t* ScratchRow() {
 
 void Changes::Add(int y, int x1, int x2) {
     if (x1 >= x2) return;
-    const int64_t n = x2 - x1;
-    for (int i = 0; i < count_;) {
-        Open& o = open_[i];
+    if (y != row_) {
         // Rows come in order, up or down: a rectangle the rows have left behind by more than a
         // few unchanged ones grows no more.
-        if (y >= o.b + kJoinRows || y < o.t - kJoinRows) {
-            Close(i);
-            continue;
+        row_ = y;
+        for (int i = 0; i < count_;) {
+            if (y >= open_[i].b + kJoinRows || y < open_[i].t - kJoinRows) {
+                Close(i);
+            } else {
+                ++i;
+            }
         }
+    }
+    const int64_t n = x2 - x1;
+    for (int i = 0; i < count_; ++i) {
+        Open& o = open_[i];
+        if (x2 + kJoin < o.l || x1 > o.r + kJoin) continue;  // too far to the side to join
         const int l = std::min(o.l, x1), r = std::max(o.r, x2), t = std::min(o.t, y), b = std::max(o.b, y + 1);
         const int64_t pixels = o.pixels + n;
         // A quarter more than changed, or a few rows' worth of a narrow piece.
@@ -35,7 +42,6 @@ void Changes::Add(int y, int x1, int x2) {
             o = {l, t, r, b, pixels};
             return;
         }
-        ++i;
     }
     if (count_ == kOpen) Close(0);
     open_[count_++] = {x1, y, x2, y + 1, n};

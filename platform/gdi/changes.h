@@ -44,6 +44,7 @@ private:
     void Close(int i);
     Open open_[kOpen];
     int count_ = 0;
+    int row_ = -1;  // of the latest piece
 };
 
 // Scratch row for values computed before they are compared with the screen: as wide as any
@@ -51,15 +52,18 @@ private:
 constexpr int kScratchPixels = 32768;
 uint32_t* ScratchRow();
 
-template <class Piece>
-void ForEachDifference(const uint32_t* now, const uint32_t* want, uint32_t value, int n, Piece piece) {
+namespace changes_internal {
+
+// The work of ForEachDifference, made once for a row to compare with and once for a value.
+template <bool kRow, class Piece>
+void Differences(const uint32_t* now, const uint32_t* want, uint32_t value, int n, Piece piece) {
     // A row is mostly all the same as before or all new: the C library's compare settles the first.
-    if (want && std::memcmp(now, want, static_cast<size_t>(n) * sizeof *now) == 0) return;
-    auto differs = [&](int i) { return now[i] != (want ? want[i] : value); };
-    // A long row new at both ends is taken as new throughout, unread: the band's rows and the
-    // strip it leaves are, and the few pixels between that may be the same cost less to present
-    // than to look for. Shorter pieces (squares) are looked at.
-    if (n >= 256 && differs(0) && differs(n - 1)) {
+    if (kRow && std::memcmp(now, want, static_cast<size_t>(n) * sizeof *now) == 0) return;
+    auto differs = [&](int i) { return now[i] != (kRow ? want[i] : value); };
+    // A long row new at its ends and at three points between is taken as new throughout,
+    // unread: the band's rows and the strip it leaves are, and the few pixels between that may
+    // be the same cost less to present than to look for. Shorter pieces (squares) are looked at.
+    if (n >= 256 && differs(0) && differs(n / 4) && differs(n / 2) && differs(n - n / 4) && differs(n - 1)) {
         piece(0, n);
         return;
     }
@@ -85,7 +89,7 @@ void ForEachDifference(const uint32_t* now, const uint32_t* want, uint32_t value
     // at pixel by pixel.
     const __m128i fill = _mm_set1_epi32(static_cast<int>(value));
     auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    auto same = [&](int k) { return _mm_cmpeq_epi32(load(now + k), want ? load(want + k) : fill); };
+    auto same = [&](int k) { return _mm_cmpeq_epi32(load(now + k), kRow ? load(want + k) : fill); };
     for (; i + 16 <= n; i += 16) {
         const __m128i all = _mm_and_si128(_mm_and_si128(same(i), same(i + 4)), _mm_and_si128(same(i + 8), same(i + 12)));
         if (_mm_movemask_epi8(all) != 0xFFFF) found(i, i + 16);
@@ -94,6 +98,17 @@ void ForEachDifference(const uint32_t* now, const uint32_t* want, uint32_t value
     for (; i < n; ++i)
         if (differs(i)) found(i, i + 1);
     if (start >= 0) close();
+}
+
+}  // namespace changes_internal
+
+template <class Piece>
+void ForEachDifference(const uint32_t* now, const uint32_t* want, uint32_t value, int n, Piece piece) {
+    if (want) {
+        changes_internal::Differences<true>(now, want, value, n, piece);
+    } else {
+        changes_internal::Differences<false>(now, want, value, n, piece);
+    }
 }
 
 }  // namespace win::gdi

@@ -20,6 +20,8 @@ std::vector<RECT> g_damage;
 constexpr size_t kMaxRects = 256;
 // How many of the latest rectangles a new one is looked up in.
 constexpr size_t kRecent = 8;
+// How many of the latest a new one may be joined with when the record is full.
+constexpr size_t kNearby = 32;
 bool g_compacted = false;  // since the last present
 
 int64_t Area(const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
@@ -90,12 +92,14 @@ void AddDamage(const RECT& r) {
         g_compacted = true;
     }
     while (g_damage.size() >= kMaxRects) {
-        // Full: join the one whose union with it adds the fewest pixels that neither holds.
-        size_t best = 0;
+        // Full: join the one of the latest whose union with it adds the fewest pixels that
+        // neither holds (a drawing call's pieces lie near each other, and lately added).
+        size_t best = g_damage.size() - 1;
         int64_t bestCost = 0;
-        for (size_t i = 0; i < g_damage.size(); ++i) {
-            const int64_t cost = Area(Union(c, g_damage[i])) - Area(g_damage[i]) - Area(c);
-            if (i == 0 || cost < bestCost) best = i, bestCost = cost;
+        for (size_t i = g_damage.size(), seen = 0; i > 0 && seen < kNearby; --i, ++seen) {
+            const RECT& d = g_damage[i - 1];
+            const int64_t cost = Area(Union(c, d)) - Area(d) - Area(c);
+            if (seen == 0 || cost < bestCost) best = i - 1, bestCost = cost;
         }
         c = Union(c, g_damage[best]);
         g_damage[best] = g_damage.back();
