@@ -14,8 +14,9 @@ struct Size {
 };
 
 TEST(DamageMeter, EveryChangedPixelIsPresented) {
-    // Odd sizes put the band's turn, the rings' meeting and the squares' cut off the even grid.
-    for (const Size s : {Size{160, 120}, Size{97, 131}}) {
+    // Odd sizes put the band's turn, the rings' meeting and the squares' cut off the even grid;
+    // rows of 256 pixels and more are compared by a shorter way.
+    for (const Size s : {Size{160, 120}, Size{97, 131}, Size{301, 77}}) {
         for (int kind = -3; kind <= 13; ++kind) {
             if (kind == -1) continue;  // random: one of the others
             SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " introType " + std::to_string(kind));
