@@ -59,17 +59,28 @@ public:
     uint32_t* ShadowRow(int y) { return shadowScreen_.data() + static_cast<size_t>(y) * size_.w; }
     uint32_t* ShadowSnapshotRow(int y) { return shadowSnapshot_.data() + static_cast<size_t>(y) * SnapshotStride(size_.w); }
 
+    // Each operation is one tick's drawing: what it recorded is taken afterwards, as the window
+    // manager takes it to present before the next tick.
     template <class Op, class Rows>
     void Run(benchmark::State& state, size_t bytes, Op op, Rows rows) {
-        bench::RunBesideMemcpy(state, bytes, op, rows, true);
+        bench::RunBesideMemcpy(state, bytes, Presented(op), rows, true);
     }
     template <class Op>
     void Run(benchmark::State& state, size_t bytes, Op op) {
-        bench::RunBesideMemcpy(state, bytes, op);
+        bench::RunBesideMemcpy(state, bytes, Presented(op));
     }
 
 private:
+    template <class Op>
+    auto Presented(Op op) {
+        return [this, op]() mutable {
+            op();
+            gdi_internal::TakeDamage(damage_);
+        };
+    }
+
     Size size_;
+    std::vector<RECT> damage_;
     // Surfaces are laid out as the platform lays out its own: 2 MiB aligned, huge pages offered.
     backend::PixelMemory pixels_;
     backend::Surface screen_;

@@ -23,6 +23,7 @@
 #include "bench/beside_memcpy.h"
 #include "host/host.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/gdi/internal.h"
 #include "platform/port.h"
 #include "resources/resources.h"
 #include "saver/saver.h"
@@ -140,6 +141,7 @@ public:
         const size_t bytes = static_cast<size_t>(w) * h * 8;
         from_.assign(bytes, 1);
         to_.assign(bytes, 2);
+        damage_.reserve(512);  // as many as the record ever holds
     }
     ~SaverRun() {
         DestroyWindow(SaverWindow);
@@ -153,6 +155,7 @@ public:
         const size_t before = g_allocations;
         const auto t0 = Clock::now();
         SendMessage(SaverWindow, WM_TIMER, 200, 0);
+        win::gdi_internal::TakeDamage(damage_);  // what the window manager presents after the tick
         const auto t1 = Clock::now();
         allocations += g_allocations - before;
         return std::chrono::duration<double>(t1 - t0).count();
@@ -212,6 +215,7 @@ private:
     std::string dir_;
     win::backend::Surface* screen_ = nullptr;
     std::vector<uint32_t> desktop_;
+    std::vector<win::RECT> damage_;
     std::vector<uint8_t> from_, to_;
     size_t coldOffset_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/gdi/changes.h"
+
 namespace win::gdi {
 
 bool PatternFor(const Target& t, const raster::Rop& rop, uint32_t& pattern) {
@@ -21,8 +23,9 @@ void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, i
     const bool rightToLeft = same && dy == 0 && dx > 0;
     backend::Surface& dst = *t.surface;
     // Whole rows of surfaces without padding, all visible, are one block in memory: one memmove.
+    // The screen compares first instead (below).
     const Rect& clip = t.clip->Bounds();
-    if (rop.op == raster::Op::Copy && t.clip->IsRect() && Intersect(r, clip).Width() == r.Width() &&
+    if (!t.screen && rop.op == raster::Op::Copy && t.clip->IsRect() && Intersect(r, clip).Width() == r.Width() &&
         Intersect(r, clip).Height() == r.Height() && r.l == 0 && dx == 0 && r.Width() == dst.stride &&
         src.stride == dst.stride) {
         std::memmove(dst.row(r.t), src.row(r.t - dy), static_cast<size_t>(r.Width()) * r.Height() * sizeof(uint32_t));
@@ -33,8 +36,7 @@ void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, i
     // narrow pieces ask for the rows a few steps ahead ourselves.
     constexpr int kAhead = 4, kNarrow = 512;
     const int ahead = bottomUp ? -kAhead : kAhead;
-    t.clip->ForEachSpan(r, bottomUp, rightToLeft, [&](int y, int x1, int x2) {
-        const int n = x2 - x1;
+    auto prefetch = [&](int y, int x1, int n) {
         const int py = y + ahead;
         if (n <= kNarrow && py >= r.t && py < r.b) {
             const uint32_t* nd = dst.row(py) + x1;
@@ -44,9 +46,43 @@ void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, i
                 __builtin_prefetch(ns + i, 0);
             }
         }
-        raster::Row(rop, dst.row(y) + x1, src.row(y - dy) + (x1 - dx), n, pattern);
+    };
+    if (!t.screen) {
+        t.clip->ForEachSpan(r, bottomUp, rightToLeft, [&](int y, int x1, int x2) {
+            prefetch(y, x1, x2 - x1);
+            raster::Row(rop, dst.row(y) + x1, src.row(y - dy) + (x1 - dx), x2 - x1, pattern);
+        });
+        return;
+    }
+    // On the screen each piece is compared with what it replaces (a copy with its source, any
+    // other operation with its result, made aside first) and only what differs is written and
+    // recorded. The whole source piece is read before any of it is written, as Row does.
+    Changes changes;
+    uint32_t* scratch = ScratchRow();
+    t.clip->ForEachSpan(r, bottomUp, rightToLeft, [&](int y, int x1, int x2) {
+        const int n = x2 - x1;
+        prefetch(y, x1, n);
+        uint32_t* d = dst.row(y) + x1;
+        const uint32_t* s = src.row(y - dy) + (x1 - dx);
+        if (rop.op != raster::Op::Copy && n > kScratchPixels) {  // wider than any surface can be
+            raster::Row(rop, d, s, n, pattern);
+            changes.Add(y, x1, x2);
+            return;
+        }
+        const uint32_t* want = s;
+        if (rop.op != raster::Op::Copy) {
+            std::memcpy(scratch, d, static_cast<size_t>(n) * sizeof *d);
+            raster::Row(rop, scratch, s, n, pattern);
+            want = scratch;
+        }
+        int lo = -1, hi = -1;
+        ForEachDifference(d, want, 0, n, [&](int a, int b) {
+            changes.Add(y, x1 + a, x1 + b);
+            if (lo < 0) lo = a;
+            hi = b;
+        });
+        if (lo >= 0) std::memmove(d + lo, want + lo, static_cast<size_t>(hi - lo) * sizeof *d);
     });
-    Touched(t, r);
 }
 
 }  // namespace win::gdi

@@ -112,13 +112,7 @@ Rect DeviceRect(const Dc& dc, int l, int t, int r, int b) {
 void Touched(const Target& t, const Rect& r) {
     if (!t.screen) return;
     const Rect c = Intersect(Intersect(r, t.clip->Bounds()), {0, 0, t.surface->width, t.surface->height});
-    if (c.Empty()) return;
-    RECT out;
-    out.left = static_cast<int16_t>(c.l);
-    out.top = static_cast<int16_t>(c.t);
-    out.right = static_cast<int16_t>(c.r);
-    out.bottom = static_cast<int16_t>(c.b);
-    gdi_internal::AddDamage(out);
+    if (!c.Empty()) gdi_internal::AddDamage(ToRECT(c));
 }
 
 bool BrushPixel(HBRUSH brush, uint32_t& pixel) {

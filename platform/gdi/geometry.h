@@ -23,6 +23,15 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 inline Rect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+// For device rectangles inside a surface, whose corners fit in 16 bits.
+inline RECT ToRECT(const Rect& r) {
+    RECT out;
+    out.left = static_cast<int16_t>(r.l);
+    out.top = static_cast<int16_t>(r.t);
+    out.right = static_cast<int16_t>(r.r);
+    out.bottom = static_cast<int16_t>(r.b);
+    return out;
+}
 
 // COLORREF is 0x00BBGGRR; surfaces hold 0x00RRGGBB.
 inline uint32_t ToPixel(COLORREF c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }

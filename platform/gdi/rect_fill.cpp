@@ -4,33 +4,58 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/gdi/changes.h"
+
 namespace win::gdi {
 
 void PaintRect(const Target& t, const Rect& r, const raster::Rop& rop, uint32_t pattern, bool record) {
     if (r.Empty()) return;
     backend::Surface& s = *t.surface;
     const bool fill = rop.op == raster::Op::Pattern || rop.op == raster::Op::Black || rop.op == raster::Op::White;
-    if (fill) {
-        // Outlines are mostly one pixel wide: store narrow pieces directly. An area larger than a
-        // core's cache is mostly not in it (a whole screen): it is written past the cache.
-        const uint32_t v = rop.op == raster::Op::Pattern ? pattern : rop.op == raster::Op::White ? kWhitePixel : 0;
-        constexpr int64_t kCachedPixels = (int64_t{1} << 20) / sizeof(uint32_t);
-        const bool streamed = int64_t{r.Width()} * r.Height() > kCachedPixels;
-        t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
-            uint32_t* p = s.row(y);
-            if (x2 - x1 <= 4) {
-                for (int x = x1; x < x2; ++x) p[x] = v;
-            } else if (streamed) {
-                raster::FillStreamed(p + x1, x2 - x1, v);
-            } else {
-                raster::Fill(p + x1, x2 - x1, v);
-            }
-        });
-    } else {
+    if (!fill) {
         t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
             raster::Row(rop, s.row(y) + x1, nullptr, x2 - x1, pattern);
         });
+        if (record) Touched(t, r);
+        return;
     }
+    const uint32_t v = rop.op == raster::Op::Pattern ? pattern : rop.op == raster::Op::White ? kWhitePixel : 0;
+    // An area larger than a core's cache is mostly not in it (a whole screen): it is written past
+    // the cache, unread.
+    constexpr int64_t kCachedPixels = (int64_t{1} << 20) / sizeof(uint32_t);
+    const bool streamed = int64_t{r.Width()} * r.Height() > kCachedPixels;
+    if (record && t.screen) {
+        // On the screen only what differs is written and recorded: a square over one drawn
+        // before, a strip or a whole screen already black.
+        Changes changes;
+        t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
+            uint32_t* p = s.row(y) + x1;
+            int lo = -1, hi = -1;
+            ForEachDifference(p, nullptr, v, x2 - x1, [&](int a, int b) {
+                changes.Add(y, x1 + a, x1 + b);
+                if (lo < 0) lo = a;
+                hi = b;
+            });
+            if (lo < 0) return;
+            if (streamed) {
+                raster::FillStreamed(p + lo, hi - lo, v);
+            } else {
+                raster::Fill(p + lo, hi - lo, v);
+            }
+        });
+        return;
+    }
+    // Outlines are mostly one pixel wide: narrow pieces are stored directly.
+    t.clip->ForEachSpan(r, false, false, [&](int y, int x1, int x2) {
+        uint32_t* p = s.row(y);
+        if (x2 - x1 <= 4) {
+            for (int x = x1; x < x2; ++x) p[x] = v;
+        } else if (streamed) {
+            raster::FillStreamed(p + x1, x2 - x1, v);
+        } else {
+            raster::Fill(p + x1, x2 - x1, v);
+        }
+    });
     if (record) Touched(t, r);
 }
 
@@ -67,12 +92,24 @@ void FrameInRect(backend::Surface& s, const Rect& r, const Rect& clip, uint32_t 
     }
 }
 
+// An outline changes its four edges, not what they enclose.
+void TouchedEdges(const Target& t, const Rect& r) {
+    if (r.Width() <= 2 || r.Height() <= 2) {
+        Touched(t, r);
+        return;
+    }
+    Touched(t, {r.l, r.t, r.r, r.t + 1});
+    Touched(t, {r.l, r.b - 1, r.r, r.b});
+    Touched(t, {r.l, r.t + 1, r.l + 1, r.b - 1});
+    Touched(t, {r.r - 1, r.t + 1, r.r, r.b - 1});
+}
+
 // The 1-pixel outline along the inside edge of `r`.
 void Frame(const Target& t, const Rect& r, uint32_t pixel) {
     if (r.Empty()) return;
     if (t.clip->IsRect()) {
         FrameInRect(*t.surface, r, t.clip->Bounds(), pixel);
-        Touched(t, r);
+        TouchedEdges(t, r);
         return;
     }
     FillDevice(t, {r.l, r.t, r.r, r.t + 1}, pixel, false);
@@ -88,7 +125,7 @@ void Frame(const Target& t, const Rect& r, uint32_t pixel) {
             if (right >= x1 && right < x2) p[right] = pixel;
         });
     }
-    Touched(t, r);
+    TouchedEdges(t, r);
 }
 
 // A logical rectangle in device coordinates; empty unless left < right and top < bottom.
@@ -113,10 +150,10 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     if (r.Empty()) return TRUE;
     uint32_t pen = 0, brush = 0;
     const bool hasPen = gdi::PenPixel(*t.dc, pen);
+    // The inside records what it changed itself; a hollow brush leaves it as it was.
     if (gdi::BrushPixel(t.dc->a.brush, brush))
-        gdi::FillDevice(t, hasPen ? Rect{r.l + 1, r.t + 1, r.r - 1, r.b - 1} : r, brush, false);
+        gdi::FillDevice(t, hasPen ? Rect{r.l + 1, r.t + 1, r.r - 1, r.b - 1} : r, brush);
     if (hasPen) gdi::Frame(t, r, pen);
-    gdi::Touched(t, r);
     return TRUE;
 }
 

@@ -27,26 +27,32 @@ protected:
         gdi_internal::TakeDamage(out);
         return out;
     }
+    // A memory context holding a w x h copy of the screen, as the saver's snapshot does.
+    HDC Snapshot(HDC screen, int16_t w, int16_t h) {
+        HDC memory = CreateCompatibleDC(screen);
+        SelectObject(memory, CreateCompatibleBitmap(screen, w, h));
+        BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+        return memory;
+    }
 };
 
 TEST_F(DamageTest, ABandStepDamagesOnlyTheBandAndItsStrip) {
     HDC screen = ScreenDC();
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP snapshot = CreateCompatibleBitmap(screen, 65, 97);
-    HGDIOBJ old = SelectObject(memory, snapshot);
-    BitBlt(memory, 0, 0, 65, 97, screen, 0, 0, SRCCOPY);
+    HDC memory = Snapshot(screen, 65, 97);
+    RECT all = R(0, 0, 64, 96);
+    FillRect(screen, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));  // the band's rows differ
     Take();
 
     // The band moves from row 5 to row 10: copy rows 10..41 (one column wider than the screen),
     // then black out rows 5..9.
     BitBlt(screen, 0, 10, 65, 32, memory, 0, 10, SRCCOPY);
-    SelectObject(memory, old);
     RECT strip = R(0, 5, 64, 10);
     FillRect(screen, &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     const std::vector<RECT> damage = Take();
     ASSERT_FALSE(damage.empty());
     const RECT band = R(0, 10, 64, 42);
-    for (const RECT& d : damage) EXPECT_TRUE(Inside(d, band) || Inside(d, strip)) << d.left << "," << d.top << "," << d.right << "," << d.bottom;
+    // The two touch: they may come as one rectangle, never as more than the rows they cover.
+    for (const RECT& d : damage) EXPECT_TRUE(Inside(d, R(0, 5, 64, 42))) << d.left << "," << d.top << "," << d.right << "," << d.bottom;
     EXPECT_TRUE(Covered(damage, band));
     EXPECT_TRUE(Covered(damage, strip));
     EXPECT_TRUE(Take().empty());  // taken once
@@ -87,16 +93,66 @@ TEST_F(DamageTest, NothingDrawnNothingDamaged) {
     EXPECT_TRUE(Take().empty());
 }
 
+// Only what differs is recorded: pixels written with the value they hold present nothing, and a
+// piece that changes within a larger area presents that piece.
+TEST_F(DamageTest, WritingWhatIsThereDamagesNothing) {
+    HDC screen = ScreenDC();
+    HDC memory = Snapshot(screen, 64, 96);
+    Take();
+    BitBlt(screen, 0, 0, 64, 96, memory, 0, 0, SRCCOPY);
+    EXPECT_TRUE(Take().empty());
+    RECT all = R(0, 0, 64, 96);
+    FillRect(screen, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Take();
+    FillRect(screen, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_TRUE(Take().empty());
+
+    SetPixel(memory, 40, 50, RGB(9, 9, 9));  // the snapshot now differs from the black screen
+    BitBlt(memory, 0, 0, 64, 96, screen, 0, 0, SRCCOPY);
+    SetPixel(memory, 40, 50, RGB(9, 9, 9));
+    Take();
+    BitBlt(screen, 0, 0, 64, 96, memory, 0, 0, SRCCOPY);
+    const std::vector<RECT> damage = Take();
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_TRUE(Covered(damage, R(40, 50, 41, 51)));
+    EXPECT_TRUE(Inside(damage[0], R(24, 50, 57, 51)));  // the row's piece, joined at most kJoin wide
+}
+
+// A hollow outline presents its edges, not what they enclose, also past the record's limit:
+// nested outlines merge with their neighbours, not into one box.
+TEST_F(DamageTest, NestedOutlinesPresentTheirEdges) {
+    Attach(400, 300);
+    HDC dc = ScreenDC();
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Take();
+    int64_t outlines = 0;
+    for (int i = 0; i < 100; ++i) {
+        Rectangle(dc, static_cast<int16_t>(i), static_cast<int16_t>(i), static_cast<int16_t>(400 - i),
+                  static_cast<int16_t>(300 - i));
+        outlines += 2 * (400 - 2 * i) + 2 * (300 - 2 * i - 2);
+    }
+    const std::vector<RECT> damage = Take();
+    int64_t area = 0;
+    for (const RECT& d : damage) area += int64_t{d.right - d.left} * (d.bottom - d.top);
+    EXPECT_LE(damage.size(), 256u);
+    EXPECT_LE(area, outlines + outlines / 4);
+    for (int i = 0; i < 100; i += 7) {
+        ASSERT_TRUE(Covered(damage, R(i, i, 400 - i, i + 1)));
+        ASSERT_TRUE(Covered(damage, R(i, i, i + 1, 300 - i)));
+    }
+    EXPECT_FALSE(Covered(damage, R(150, 120, 151, 121)));  // inside the innermost
+}
+
 TEST_F(DamageTest, ManySmallChangesStayCoveredWhenMerged) {
     HDC dc = ScreenDC();
     std::vector<RECT> drawn;
-    for (int i = 0; i < 150; ++i) {
-        const int x = (i * 7) % 60, y = (i * 13) % 90;
+    for (int i = 0; i < 400; ++i) {
+        const int x = (i * 7) % 61, y = (i * 13) % 89;  // 400 different pixels
         SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), RGB(1, 2, 3));
         drawn.push_back(R(x, y, x + 1, y + 1));
     }
     const std::vector<RECT> damage = Take();
-    EXPECT_LE(damage.size(), 64u);
+    EXPECT_LE(damage.size(), 256u);
     for (const RECT& r : drawn) ASSERT_TRUE(Covered(damage, r));
 }
 
