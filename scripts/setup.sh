@@ -52,7 +52,7 @@ case "$what" in
         ;;
     test)
         install_missing
-        build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
+        build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_WERROR=ON
         cd "$here/build/test"
         ctest -j "$(nproc)" --output-on-failure --timeout 300
         ;;
