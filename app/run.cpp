@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/program_names.h"
 #include "app/terminate.h"
 #include "host/host.h"
 #include "platform/backend/signals.h"
@@ -111,6 +112,7 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
 }
 
 void ApplySettings(const Options& options) {
+    win::port::SetProgramNames(ProgramNames());
     if (options.seed) win::port::ForceSeed(*options.seed);
     if (!options.profileDir.empty()) win::port::SetProfileDir(options.profileDir);
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/program_names.h"
 #include "platform/port.h"
 
 // A literal's bytes, zero bytes included.
@@ -25,10 +26,12 @@ protected:
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         root_ = tmpl;
         dir_ = root_ + "/profile";
+        win::port::SetProgramNames(app::ProgramNames());
         win::port::SetProfileDir(dir_);
     }
     void TearDown() override {
         win::port::SetProfileDir("");
+        win::port::SetProgramNames({});
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
