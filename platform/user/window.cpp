@@ -3,6 +3,7 @@
 
 #include "platform/gdi/internal.h"
 #include "platform/port.h"
+#include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -19,10 +20,7 @@ struct Tree {
     HWND lastHandle = 0;
 };
 
-Tree& T() {
-    static Tree tree;
-    return tree;
-}
+Tree& T() { return platform_state::Get<Tree>(); }
 
 constexpr HWND kFirstHandle = 0x0020;
 

@@ -1,0 +1,32 @@
+#include "platform/state.h"
+
+namespace win::platform_state {
+
+namespace {
+
+std::unique_ptr<Records>& Set() {
+    static std::unique_ptr<Records> set = std::make_unique<Records>();
+    return set;
+}
+
+}  // namespace
+
+Records::~Records() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) slots_[*it].destroy(slots_[*it].record);
+}
+
+size_t Records::NextId() {
+    static size_t next = 0;
+    return next++;
+}
+
+Records& Current() { return *Set(); }
+
+void Renew() {
+    // A record's destructor that looks another one up finds it in the new set, never a freed one.
+    std::unique_ptr<Records> old = std::move(Set());
+    Set() = std::make_unique<Records>();
+    old.reset();
+}
+
+}  // namespace win::platform_state
