@@ -14,6 +14,17 @@ bool IsDialogClass(HWND hwnd) {
     return GetClassName(hwnd, name, sizeof name) > 0 && lstrcmpi(name, kDialogClass) == 0;
 }
 
+// The window holds a link to its record, not the record: pins may keep it past the window.
+struct DialogLink : user_internal::WindowRecord {
+    explicit DialogLink(DialogData* d) : data(d) {}
+    DialogData* data;
+};
+
+DialogData* LinkedRecord(HWND hwnd) {
+    auto* link = static_cast<DialogLink*>(user_internal::GetWindowRecord(hwnd));
+    return link ? link->data : nullptr;
+}
+
 void FreeRecord(DialogData* d) {
     if (d->font) DeleteObject(d->font);
     delete d;
@@ -41,7 +52,7 @@ HWND FocusTarget(HWND dialog, DialogData* d) {
 
 DialogData* GetDialog(HWND hwnd) {
     if (!hwnd || !IsWindow(hwnd) || !IsDialogClass(hwnd)) return nullptr;
-    return static_cast<DialogData*>(user_internal::GetWindowPtr(hwnd));
+    return LinkedRecord(hwnd);
 }
 
 void Unpin(DialogData* d) {
@@ -79,15 +90,15 @@ void CloseAsCancel(HWND dialog) {
 }
 
 LRESULT DialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE || (message == WM_CREATE && !user_internal::GetWindowPtr(hwnd))) {
+    if (message == WM_NCCREATE || (message == WM_CREATE && !user_internal::GetWindowRecord(hwnd))) {
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        user_internal::SetWindowPtr(hwnd, cs->lpCreateParams);
+        user_internal::SetWindowRecord(hwnd, std::make_unique<DialogLink>(static_cast<DialogData*>(cs->lpCreateParams)));
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        auto* d = static_cast<DialogData*>(user_internal::GetWindowPtr(hwnd));
+        DialogData* d = LinkedRecord(hwnd);
         if (d && d->proc) d->proc(hwnd, message, wParam, lParam);
-        user_internal::SetWindowPtr(hwnd, nullptr);
+        user_internal::SetWindowRecord(hwnd, nullptr);
         ForgetSystemMenu(hwnd);
         if (d) {
             d->destroyed = true;
@@ -95,7 +106,7 @@ LRESULT DialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    auto* d = static_cast<DialogData*>(user_internal::GetWindowPtr(hwnd));
+    DialogData* d = LinkedRecord(hwnd);
     if (d && d->proc && message != WM_CREATE) {
         // The record may be gone when the procedure returns (it may destroy its dialog).
         const BOOL handled = d->proc(hwnd, message, wParam, lParam);

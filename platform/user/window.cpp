@@ -256,13 +256,16 @@ HWND GetDesktopWindow() { return wm::DesktopHandle(); }
 
 namespace user_internal {
 
-void* GetWindowPtr(HWND hwnd) {
+WindowRecord* GetWindowRecord(HWND hwnd) {
     const Window* w = Find(hwnd);
-    return w ? w->platformData : nullptr;
+    return w ? w->record.get() : nullptr;
 }
 
-void SetWindowPtr(HWND hwnd, void* data) {
-    if (Window* w = Find(hwnd)) w->platformData = data;
+bool SetWindowRecord(HWND hwnd, std::unique_ptr<WindowRecord> record) {
+    Window* w = Find(hwnd);
+    if (!w) return false;
+    w->record = std::move(record);
+    return true;
 }
 
 std::vector<HWND> ChildrenTopFirst(HWND parent) {

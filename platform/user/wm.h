@@ -12,6 +12,7 @@
 #include "platform/backend/backend.h"
 #include "platform/types.h"
 #include "platform/user.h"
+#include "platform/user/internal.h"
 #include "platform/user/rects.h"
 #include "platform/user/wipe.h"
 
@@ -36,7 +37,7 @@ struct Window {
     HINSTANCE instance = 0;
     WORD id = 0;        // child identifier (or menu handle of a top-level window)
     std::string text;
-    void* platformData = nullptr;
+    std::unique_ptr<user_internal::WindowRecord> record;  // the platform class's own data
     std::vector<uint8_t> extra;
     std::vector<HWND> children;  // topmost first
 
