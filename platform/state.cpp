@@ -4,9 +4,11 @@ namespace win::platform_state {
 
 namespace {
 
+// Never destroyed at exit: a record's destructor (a dialog's frees its font) must not run after
+// the drawing layer's tables are gone. port::Stop drops the records a run made.
 std::unique_ptr<Records>& Set() {
-    static std::unique_ptr<Records> set = std::make_unique<Records>();
-    return set;
+    static auto* set = new std::unique_ptr<Records>(std::make_unique<Records>());
+    return *set;
 }
 
 }  // namespace
