@@ -28,6 +28,7 @@ void Renew() {
     // A record's destructor that looks another one up finds it in the new set, never a freed one.
     std::unique_ptr<Records> old = std::move(Set());
     Set() = std::make_unique<Records>();
+    ++setNumber;
     old.reset();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,10 +49,20 @@ Records& Current();
 // Drops every record (newest first) and starts an empty set.
 void Renew();
 
-// The record of type T in the current set, made in its first state on first use.
+// Counts the sets made; a record's address is kept per type until the set changes.
+inline uint64_t setNumber = 1;
+
+// The record of type T in the current set, made in its first state on first use. The look-up
+// sits on every drawing call's path, so its result is kept for as long as the set is.
 template <class T>
 T& Get() {
-    return Current().Get<T>();
+    static T* kept = nullptr;
+    static uint64_t keptFrom = 0;
+    if (keptFrom != setNumber) {
+        kept = &Current().Get<T>();
+        keptFrom = setNumber;
+    }
+    return *kept;
 }
 
 }  // namespace win::platform_state
