@@ -1,12 +1,12 @@
 #include "app/module_info.h"
 
-#include "platform/backend/x11/keymap.h"
+#include "platform/backend/keymap.h"
 #include "resources/resources.h"
 
 namespace app {
 
 std::string ModuleInfoText() {
-    using win::backend::x11::Utf8FromWindows1252;
+    using win::backend::Utf8FromWindows1252;
     const resources::ModuleDefinition& m = resources::Module();
     std::string out;
     auto line = [&out](const char* key, const std::string& value) {

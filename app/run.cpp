@@ -10,8 +10,10 @@
 
 #include "app/backends.h"
 #include "app/locker.h"
+#include "app/program_names.h"
 #include "app/terminate.h"
 #include "host/host.h"
+#include "host/module_state.h"
 #include "platform/backend/signals.h"
 #include "platform/backend/png_io.h"
 #include "platform/port.h"
@@ -109,6 +111,8 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
 }
 
 void ApplySettings(const Options& options) {
+    ResetModuleState();  // a run starts from the module as it was loaded
+    win::port::SetProgramNames(ProgramNames());
     if (options.seed) win::port::ForceSeed(*options.seed);
     if (!options.profileDir.empty()) win::port::SetProfileDir(options.profileDir);
 }

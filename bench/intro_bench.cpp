@@ -22,6 +22,7 @@
 
 #include "bench/beside_memcpy.h"
 #include "host/host.h"
+#include "host/module_state.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/gdi/internal.h"
 #include "platform/port.h"
@@ -203,14 +204,6 @@ public:
     int H() const { return h_; }
 
 private:
-    static void ResetModuleState() {
-        IntroKind = 60825;
-        IntroRunning = IntroStep = WipeStarted = 0;
-        BandStep = BandTop = 0;
-        DesktopSnapshot = TimerStarted = FirstEraseSeen = 0;
-        SaverWindow = BaselineTaken = WakeCheckActive = 0;
-    }
-
     int w_, h_;
     std::string dir_;
     win::backend::Surface* screen_ = nullptr;

@@ -3,11 +3,13 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "host/module_state.h"
 #include "password/password.h"
 
 POINT PointerBaseline;
 WORD BaselineTaken = 0;
 WORD WakeCheckActive = 0;
+const module_state::KeepInitialValues kKept{PointerBaseline, BaselineTaken, WakeCheckActive};
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "host/host.h"
+#include "host/module_state.h"
 #include "password/password.h"
 #include "saver/saver.h"
 
@@ -15,6 +16,9 @@ HWND ChangeOkButton = 0;
 HWND OldPasswordLabel = 0;
 HWND NewPasswordLabel = 0;
 HWND ConfirmPasswordLabel = 0;
+const module_state::KeepInitialValues kKept{CurrentStoredPassword, HelpViewerUsed, OldPasswordEdit,
+    NewPasswordEdit, ConfirmPasswordEdit, ChangeOkButton, OldPasswordLabel, NewPasswordLabel,
+    ConfirmPasswordLabel};
 
 namespace {
 

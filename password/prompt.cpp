@@ -2,12 +2,14 @@
 // window, closable only through OK and Cancel, and deaf to the commands that switch tasks.
 #include <string.h>
 
+#include "host/module_state.h"
 #include "password/password.h"
 #include "saver/saver.h"
 
 WORD NoticeShowing = 0;
 WORD NoticeClosing = 0;
 DLGPROC NoticeInstance = nullptr;
+const module_state::KeepInitialValues kKept{NoticeShowing, NoticeClosing, NoticeInstance};
 
 namespace {
 

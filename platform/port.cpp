@@ -4,6 +4,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/gdi/internal.h"
+#include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -24,18 +25,8 @@ PortState& P() {
     return p;
 }
 
-// Every module of the window manager back to its first state.
-void ResetWindowManager() {
-    wm::ResetFocus();
-    wm::ResetTimers();
-    wm::ResetHooks();
-    wm::ResetMessages();
-    wm::ResetInput();
-    wm::ResetCursor();
-    wm::ResetPaint();
-    wm::ResetClasses();
-    wm::ResetRegisteredMessages();
-}
+// Every record of the window manager in its first state: a fresh set, so that none is missed.
+void ResetWindowManager() { platform_state::Renew(); }
 
 }  // namespace
 

@@ -80,12 +80,23 @@ struct IconTemplate {
 void SetIcons(const IconTemplate* icons, size_t count);
 const IconTemplate* FindIcon(uint16_t id);
 
+// What the program is called on disk and in the environment, which the system never had to say.
+// The start-up sets them before any other call; an empty name turns its use off.
+struct ProgramNames {
+    std::string profileFolder;       // the profile folder's name in $XDG_CONFIG_HOME or ~/.config
+    std::string profileDirVariable;  // the environment variable that names the profile folder
+    std::string lockFile;            // the previous-instance lock's file name
+};
+void SetProgramNames(ProgramNames names);
+const ProgramNames& GetProgramNames();
+
 // The previous-instance counterpart: true when another process of this program holds the per-user
-// lock ($XDG_RUNTIME_DIR/korvane-scrnsave.lock, else in the profile folder). The first call takes
-// the lock for this process when it is free.
+// lock (the lock file in $XDG_RUNTIME_DIR, else in the profile folder). The first call takes the
+// lock for this process when it is free. Never true without a lock file's name.
 bool AnotherInstanceRunning();
 
-// Profile folder: $KORVANE_PROFILE_DIR, else $XDG_CONFIG_HOME/korvane, else ~/.config/korvane.
+// Profile folder: the folder this sets, else the one the profile variable names, else the
+// profile folder's name in $XDG_CONFIG_HOME, else in ~/.config.
 void SetProfileDir(const std::string& dir);
 std::string ProfileDir();
 

@@ -1,5 +1,6 @@
 // The About box, modal to the configure dialog.
 #include "host/host.h"
+#include "host/module_state.h"
 #include "saver/saver.h"
 
 namespace {
@@ -7,6 +8,7 @@ constexpr uint16_t kAboutTemplate = 150;
 
 // Set while an About box runs: a second F1 that was already queued must not stack another one.
 WORD AboutBoxOpen;
+const module_state::KeepInitialValues kKept{AboutBoxOpen};
 }  // namespace
 
 void ShowAboutBox(HWND owner) {

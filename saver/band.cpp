@@ -1,9 +1,11 @@
 // The scanning band: 32 rows of the desktop snapshot moving up and down the black screen, blacking
 // out the rows it leaves.
+#include "host/module_state.h"
 #include "saver/saver.h"
 
 int16_t BandStep;
 int16_t BandTop;
+const module_state::KeepInitialValues kKept{BandStep, BandTop};
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The configure dialog: the timer interval, password protection on or off, the change-password
 // dialog and the About box.
 #include "host/host.h"
+#include "host/module_state.h"
 #include "password/password.h"
 #include "saver/saver.h"
 
@@ -16,6 +17,7 @@ constexpr uint16_t kChangePasswordTemplate = 2000;
 // Taken when the dialog starts; the dialog lives until OK or Abbruch.
 HWND OkButton;
 HWND SetPasswordButton;
+const module_state::KeepInitialValues kKept{OkButton, SetPasswordButton};
 
 void InitConfigureDialog(HWND dialog) {
     LoadSaverStrings();

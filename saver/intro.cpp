@@ -1,15 +1,20 @@
 // The intro transition: chooses its kind on the first tick and draws one frame per tick until the
 // kind ends, then paints the screen black.
+#include "host/module_state.h"
 #include "saver/intro_kinds.h"
 
-WORD IntroKind = 60825;  // no kind chosen yet; no kind has this value
+namespace {
+constexpr WORD kNotChosen = 60825;  // no kind chosen yet; no kind has this value
+}  // namespace
+
+WORD IntroKind = kNotChosen;
 WORD IntroRunning;
 int16_t IntroStep;
 WORD WipeStarted;
+const module_state::KeepInitialValues kKept{IntroKind, IntroRunning, IntroStep, WipeStarted};
 
 namespace {
 
-constexpr WORD kNotChosen = 60825;
 constexpr int16_t kNoIntro = -3;
 constexpr int16_t kBlackAtOnce = -2;
 constexpr int16_t kRandomKind = -1;

@@ -1,11 +1,13 @@
 // The full-screen saver window: keeps the desktop on screen, remembers it in a snapshot, and
 // draws one intro frame or one band step per tick.
 #include "host/host.h"
+#include "host/module_state.h"
 #include "saver/saver.h"
 
 HBITMAP DesktopSnapshot;
 WORD TimerStarted;
 WORD FirstEraseSeen;
+const module_state::KeepInitialValues kKept{DesktopSnapshot, TimerStarted, FirstEraseSeen};
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The saver's texts and settings: string-table buffers of fixed capacity, fixed texts in the
 // module's data, and the profile values read once per run.
 #include "host/host.h"
+#include "host/module_state.h"
 #include "saver/saver.h"
 
 char ProtectionKey[22];
@@ -21,6 +22,8 @@ const char NoHelpText[256] = "";
 
 WORD Speed;
 WORD PasswordProtected;
+const module_state::KeepInitialValues kKept{ProtectionKey, ProfileFile, PasswordSection, PasswordKey,
+    MismatchText, ChangePasswordCaption, WrongOldPasswordText, SaverSection, Speed, PasswordProtected};
 
 namespace {
 const char kNumberFormat[] = "%d";

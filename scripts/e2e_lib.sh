@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts in tests/e2e/: a private Xvfb on a free display, a small probe
-# client, the program under test, and a clean-up that leaves nothing running. Every wait is for
-# an event (a process ending, a window being mapped) with a time limit; nothing polls.
+# client (the build's korvane-x11probe, named by $E2E_PROBE or found beside the program), the
+# program under test, and a clean-up that leaves nothing running. Every wait is for an event (a
+# process ending, a window being mapped) with a time limit; nothing polls.
 #
 # A script sources this file with the program's path as its first argument.
 
@@ -11,7 +12,7 @@ E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/korvane-e2e.XXXXXX")
 E2E_PIDS=()
 E2E_RC=0
-PROBE=$E2E_TMP/x11probe
+PROBE=${E2E_PROBE:-$(dirname "$E2E_PROGRAM")/korvane-x11probe}
 E2E_BACKEND=--backend=x11
 E2E_SAVER_PREFIX=()
 
@@ -41,17 +42,18 @@ e2e_pass() { echo "ok: $*"; }
 # Skips (exit 77) only when a tool the tests need is not installed.
 e2e_need_tools() {
     local tool
-    for tool in Xvfb xdotool c++; do
+    for tool in Xvfb xdotool; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed"
             exit 77
         fi
     done
+    [ -x "$PROBE" ] || e2e_fail "no probe at $PROBE (build the korvane-x11probe target)"
 }
 
 # e2e_start_x WIDTH HEIGHT [DEPTH]: starts Xvfb (white root, 24-bit unless DEPTH says otherwise) on
 # a display number it picks itself and exports DISPLAY once the server accepts connections; builds
-# the probe meanwhile. E2E_XVFB_ARGS may hold more Xvfb options.
+# E2E_XVFB_ARGS may hold more Xvfb options.
 e2e_start_x() {
     e2e_need_tools
     local fifo=$E2E_TMP/displayfd.$RANDOM n=""
@@ -59,8 +61,6 @@ e2e_start_x() {
     Xvfb -displayfd 3 -screen 0 "${1}x${2}x${3:-24}" -nolisten tcp -noreset -wr ${E2E_XVFB_ARGS:-} 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     E2E_PIDS+=("$XVFB_PID")
-    [ -x "$PROBE" ] || c++ -std=c++20 -O1 -o "$PROBE" "$E2E_ROOT/tests/e2e/x11probe.cc" \
-        $(pkg-config --cflags --libs libpng) -lX11 -lXfixes
     if ! read -r -t 20 n <"$fifo" || [ -z "$n" ]; then
         cat "$E2E_TMP/xvfb.log" >&2
         e2e_fail "Xvfb did not start"
@@ -113,11 +113,10 @@ e2e_unlock() {
     e2e_pass "$1: the right password ends the run with 0"
 }
 
-# e2e_lock_probe: builds the hostile client of the lock tests into $LOCKPROBE.
-LOCKPROBE=$E2E_TMP/x11lock
+# e2e_lock_probe: the hostile client of the lock tests, built with them, is there.
+LOCKPROBE=${E2E_LOCKPROBE:-$(dirname "$E2E_PROGRAM")/korvane-x11lock}
 e2e_lock_probe() {
-    [ -x "$LOCKPROBE" ] || c++ -std=c++20 -O1 -o "$LOCKPROBE" "$E2E_ROOT/tests/e2e/x11lock.cc" -lX11 -lXtst ||
-        e2e_fail "cannot build the lock probe"
+    [ -x "$LOCKPROBE" ] || e2e_fail "no lock probe at $LOCKPROBE (it is built with the tests)"
 }
 
 # e2e_saver_process [SECONDS [PREVIOUS]]: prints the pid of the saver process that the locker

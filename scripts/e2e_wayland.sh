@@ -39,10 +39,11 @@ wl_as_user() {
 wl_own() { if [ "$(id -u)" -eq 0 ]; then chown -R "$WL_USER:$WL_USER" "$@"; fi; }
 
 # wl_start_sway WIDTH HEIGHT [OUTPUTS]: starts headless sway with one output of that size (or
-# OUTPUTS of them side by side) and exports WAYLAND_DISPLAY once it runs. Also builds x11probe, for its picture helpers (no display needed).
+# OUTPUTS of them side by side) and exports WAYLAND_DISPLAY once it runs. The X probe of the build
+# serves for its picture helpers (they need no display).
 wl_start_sway() {
     local tool
-    for tool in sway grim wtype setpriv c++; do
+    for tool in sway grim wtype setpriv; do
         command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
     done
     [ -x "$WL_PROBE" ] || wl_skip "$WL_PROBE is not built"
@@ -70,7 +71,6 @@ CONF
     WL_EXTRA_ENV="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$outputs" wl_prefix
     "${WL_PREFIX[@]}" sway -c "$E2E_TMP/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
     E2E_PIDS+=($!)
-    c++ -std=c++20 -O1 -o "$PROBE" "$E2E_ROOT/tests/e2e/x11probe.cc" $(pkg-config --cflags --libs libpng) -lX11 -lXfixes
     local name=""
     if ! read -r -t 20 name <"$WL_RUN/ready" || [ -z "$name" ]; then
         cat "$E2E_TMP/sway.log" >&2

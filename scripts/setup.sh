@@ -67,7 +67,7 @@ case "$what" in
     test)
         install_missing
         make_wayland_test_user
-        build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
+        build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_WERROR=ON
         cd "$here/build/test"
         ctest -j "$(nproc)" --output-on-failure --timeout 300
         bash "$here/scripts/check_package.sh"  # a Release build of its own, no sanitizers

@@ -1,6 +1,7 @@
 // Presses, pointer tracking, releases and the repeat timer. One press at a time for the whole
 // module: the state below is shared by every spin-arrow control.
 #include "host/host.h"
+#include "host/module_state.h"
 #include "spinarrow/spinarrow.h"
 
 UINT SpinPressButton;
@@ -11,6 +12,8 @@ RECT SpinUpperHalf;
 RECT SpinLowerHalf;
 int16_t SpinInvertedHalf = SPIN_NO_HALF;
 TIMERPROC SpinRepeatCallback;
+const module_state::KeepInitialValues kKept{SpinPressButton, SpinPressedControl, SpinPressShifted, SpinParent,
+    SpinUpperHalf, SpinLowerHalf, SpinInvertedHalf, SpinRepeatCallback};
 
 namespace {
 

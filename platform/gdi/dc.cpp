@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gdi/internal.h"
+#include "platform/state.h"
 #include "platform/user.h"
 
 namespace win::gdi {
@@ -12,7 +13,11 @@ namespace {
 constexpr HDC kFirstDc = 0x8000;
 constexpr size_t kMaxDcs = 0x7FFF;
 
-std::vector<Dc> g_dcs;
+struct DcTable {
+    std::vector<Dc> dcs;  // a run's contexts, by handle
+};
+
+std::vector<Dc>& Dcs() { return platform_state::Get<DcTable>().dcs; }
 std::vector<Rect> g_clipScratch;
 
 void Select(HGDIOBJ h, int delta) {
@@ -33,13 +38,14 @@ void SetDefaults(Dc& dc) {
 // The lowest free slot: a drawing step that gets and releases its contexts reuses the same slots,
 // and their clip storage, every time.
 HDC NewDc(Dc*& out) {
+    std::vector<Dc>& dcs = Dcs();
     size_t i = 0;
-    while (i < g_dcs.size() && g_dcs[i].used) ++i;
-    if (i == g_dcs.size()) {
+    while (i < dcs.size() && dcs[i].used) ++i;
+    if (i == dcs.size()) {
         if (i >= kMaxDcs) return 0;
-        g_dcs.emplace_back();
+        dcs.emplace_back();
     }
-    out = &g_dcs[i];
+    out = &dcs[i];
     out->used = true;
     return static_cast<HDC>(kFirstDc + i);
 }
@@ -72,8 +78,9 @@ int Scale(int v, int num, int den) {
 Dc* FindDc(HDC hdc) {
     if (hdc < kFirstDc) return nullptr;
     const size_t i = hdc - kFirstDc;
-    if (i >= g_dcs.size() || !g_dcs[i].used) return nullptr;
-    return &g_dcs[i];
+    std::vector<Dc>& dcs = Dcs();
+    if (i >= dcs.size() || !dcs[i].used) return nullptr;
+    return &dcs[i];
 }
 
 bool Resolve(HDC hdc, Target& t) {
@@ -131,10 +138,6 @@ bool PenPixel(const Dc& dc, uint32_t& pixel) {
     if (!o || o->penStyle == PS_NULL) return false;
     pixel = ToPixel(o->color);
     return true;
-}
-
-void ResetDcs() {
-    g_dcs.clear();
 }
 
 }  // namespace win::gdi

@@ -59,6 +59,4 @@ bool BrushPixel(HBRUSH brush, uint32_t& pixel);
 // The colour of the context's pen; false for a null pen.
 bool PenPixel(const Dc& dc, uint32_t& pixel);
 
-void ResetDcs();
-
 }  // namespace win::gdi

@@ -6,6 +6,7 @@
 #include "platform/gdi/paint.h"
 #include "platform/gdi/system_icons.h"
 #include "platform/port.h"
+#include "platform/state.h"
 #include "platform/user.h"
 
 namespace win::gdi {
@@ -26,7 +27,11 @@ struct Loaded {
     uint16_t id;
     HICON handle;
 };
-std::vector<Loaded> g_loaded;
+struct IconTable {
+    std::vector<Loaded> icons;  // a run's: their objects go with its object table
+};
+
+std::vector<Loaded>& LoadedIcons() { return platform_state::Get<IconTable>().icons; }
 
 // Decodes a picture (the same decoding as the window icon the desktop gets); a short or missing
 // row leaves the rest transparent.
@@ -48,7 +53,6 @@ HICON MakeIcon(const char* const* rows) {
 
 }  // namespace
 
-void ResetIcons() { g_loaded.clear(); }
 
 }  // namespace win::gdi
 
@@ -56,7 +60,7 @@ namespace win {
 
 HICON LoadIcon(HINSTANCE instance, ResourceId id) {
     const bool system = instance == 0;
-    for (const auto& l : gdi::g_loaded)
+    for (const auto& l : gdi::LoadedIcons())
         if (l.system == system && l.id == id.id && gdi::FindObject(l.handle, gdi::Kind::Icon)) return l.handle;
     const char* const* rows = nullptr;
     if (system) {
@@ -66,7 +70,7 @@ HICON LoadIcon(HINSTANCE instance, ResourceId id) {
     }
     if (!rows) return 0;
     const HICON h = gdi::MakeIcon(rows);
-    if (h) gdi::g_loaded.push_back({system, id.id, h});
+    if (h) gdi::LoadedIcons().push_back({system, id.id, h});
     return h;
 }
 
@@ -91,9 +95,7 @@ namespace port {
 
 void SetIcons(const IconTemplate* icons, size_t count) {
     gdi::g_templates.assign(icons, icons + (icons ? count : 0));
-    gdi::g_loaded.erase(std::remove_if(gdi::g_loaded.begin(), gdi::g_loaded.end(),
-                                       [](const gdi::Loaded& l) { return !l.system; }),
-                        gdi::g_loaded.end());
+    std::erase_if(gdi::LoadedIcons(), [](const gdi::Loaded& l) { return !l.system; });
 }
 
 const IconTemplate* FindIcon(uint16_t id) {

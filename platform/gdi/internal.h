@@ -32,7 +32,8 @@ struct FontMetrics {
 };
 FontMetrics GetFontMetrics(HFONT font);
 
-// Frees every object, context and font (port::Stop).
+// Frees every object, context and font, with every other record of the run (port::Stop, and
+// tests and benchmarks that draw without a port).
 void ResetAll();
 
 }  // namespace win::gdi_internal

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/font.h"
 #include "platform/port.h"
+#include "platform/state.h"
 
 namespace win::gdi {
 
@@ -17,34 +18,42 @@ constexpr size_t kRotation = 1024;  // slots made before freed ones are reused; 
 // met (four times the pixels of a 7680 x 4320 screen).
 constexpr int64_t kMaxBitmapPixels = int64_t{7680} * 4320 * 4;
 
-std::vector<Object> g_objects;
-size_t g_cursor = 0;  // where the search for a free slot starts: freed handles are reused last
-bool g_stockMade = false;
-HGDIOBJ g_stock[SYSTEM_FONT + 1] = {};
-HBITMAP g_defaultBitmap = 0;
-bool g_bitmapsFail = false;
+// A run's objects (platform/state.h): the stock ones are made again on first use in each run.
+struct ObjectTable {
+    std::vector<Object> objects;
+    size_t cursor = 0;  // where the search for a free slot starts: freed handles are reused last
+    bool stockMade = false;
+    HGDIOBJ stock[SYSTEM_FONT + 1] = {};
+    HBITMAP defaultBitmap = 0;
+};
+
+ObjectTable& Table() { return platform_state::Get<ObjectTable>(); }
+
+bool g_bitmapsFail = false;  // a setting made through port.h, kept from run to run
 
 HGDIOBJ HandleOf(size_t index) { return static_cast<HGDIOBJ>(index + kFirstObjectHandle); }
 
 // Slots are taken in turn, so that a deleted handle comes back only after many others: a stale
 // handle then names nothing rather than somebody else's object.
 Object* NewRaw(Kind kind, HGDIOBJ& handle) {
+    ObjectTable& t = Table();
+    std::vector<Object>& objects = t.objects;
     auto take = [&](size_t i) {
-        g_cursor = i + 1;
-        g_objects[i] = Object{};
-        g_objects[i].kind = kind;
+        t.cursor = i + 1;
+        objects[i] = Object{};
+        objects[i].kind = kind;
         handle = HandleOf(i);
-        return &g_objects[i];
+        return &objects[i];
     };
-    const size_t n = g_objects.size();
-    for (size_t i = g_cursor; i < n; ++i)
-        if (g_objects[i].kind == Kind::Free) return take(i);
+    const size_t n = objects.size();
+    for (size_t i = t.cursor; i < n; ++i)
+        if (objects[i].kind == Kind::Free) return take(i);
     if (n >= kRotation) {
-        for (size_t i = 0; i < std::min(g_cursor, n); ++i)
-            if (g_objects[i].kind == Kind::Free) return take(i);
+        for (size_t i = 0; i < std::min(t.cursor, n); ++i)
+            if (objects[i].kind == Kind::Free) return take(i);
     }
     if (n >= kMaxObjects) return nullptr;
-    g_objects.emplace_back();
+    objects.emplace_back();
     return take(n);
 }
 
@@ -73,32 +82,35 @@ bool AllocateBitmap(Object& o, int width, int height) {
 }  // namespace
 
 void EnsureStockObjects() {
-    if (g_stockMade) return;
-    g_stockMade = true;
-    g_objects.reserve(kRotation);
-    g_stock[WHITE_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(255, 255, 255));
-    g_stock[LTGRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(192, 192, 192));
-    g_stock[GRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(128, 128, 128));
-    g_stock[DKGRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(64, 64, 64));
-    g_stock[BLACK_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(0, 0, 0));
-    g_stock[NULL_BRUSH] = MakeStock(Kind::Brush, BS_NULL, PS_SOLID, RGB(0, 0, 0));
-    g_stock[WHITE_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_SOLID, RGB(255, 255, 255));
-    g_stock[BLACK_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_SOLID, RGB(0, 0, 0));
-    g_stock[NULL_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_NULL, RGB(0, 0, 0));
+    ObjectTable& t = Table();
+    if (t.stockMade) return;
+    t.stockMade = true;
+    t.objects.reserve(kRotation);
+    HGDIOBJ* stock = t.stock;
+    stock[WHITE_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(255, 255, 255));
+    stock[LTGRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(192, 192, 192));
+    stock[GRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(128, 128, 128));
+    stock[DKGRAY_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(64, 64, 64));
+    stock[BLACK_BRUSH] = MakeStock(Kind::Brush, BS_SOLID, PS_SOLID, RGB(0, 0, 0));
+    stock[NULL_BRUSH] = MakeStock(Kind::Brush, BS_NULL, PS_SOLID, RGB(0, 0, 0));
+    stock[WHITE_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_SOLID, RGB(255, 255, 255));
+    stock[BLACK_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_SOLID, RGB(0, 0, 0));
+    stock[NULL_PEN] = MakeStock(Kind::Pen, BS_SOLID, PS_NULL, RGB(0, 0, 0));
     HGDIOBJ h = 0;
     Object* bitmap = NewRaw(Kind::Bitmap, h);
     bitmap->stock = true;
     AllocateBitmap(*bitmap, 1, 1);
-    g_defaultBitmap = h;
-    g_stock[SYSTEM_FONT] = MakeStockFont();
+    t.defaultBitmap = h;
+    stock[SYSTEM_FONT] = MakeStockFont();
 }
 
 Object* FindObject(HGDIOBJ handle) {
     EnsureStockObjects();
     if (handle < kFirstObjectHandle) return nullptr;
     const size_t i = handle - kFirstObjectHandle;
-    if (i >= g_objects.size() || g_objects[i].kind == Kind::Free) return nullptr;
-    return &g_objects[i];
+    std::vector<Object>& objects = Table().objects;
+    if (i >= objects.size() || objects[i].kind == Kind::Free) return nullptr;
+    return &objects[i];
 }
 
 Object* FindObject(HGDIOBJ handle, Kind kind) {
@@ -113,15 +125,7 @@ Object* NewObject(Kind kind, HGDIOBJ& handle) {
 
 HBITMAP DefaultBitmap() {
     EnsureStockObjects();
-    return g_defaultBitmap;
-}
-
-void ResetObjects() {
-    g_objects.clear();
-    g_cursor = 0;
-    g_stockMade = false;
-    for (HGDIOBJ& h : g_stock) h = 0;
-    g_defaultBitmap = 0;
+    return Table().defaultBitmap;
 }
 
 }  // namespace win::gdi
@@ -134,7 +138,7 @@ using gdi::Object;
 HGDIOBJ GetStockObject(int16_t index) {
     gdi::EnsureStockObjects();
     if (index < 0 || index > SYSTEM_FONT) return 0;
-    return gdi::g_stock[index];
+    return gdi::Table().stock[index];
 }
 
 HPEN CreatePen(int16_t style, int16_t width, COLORREF color) {

@@ -45,7 +45,4 @@ HBITMAP DefaultBitmap();
 // Object handles never fall below this, so that a small brush value can name a system colour.
 constexpr HGDIOBJ kFirstObjectHandle = 0x0040;
 
-// Frees every object, stock objects included (they are made again on demand).
-void ResetObjects();
-
 }  // namespace win::gdi

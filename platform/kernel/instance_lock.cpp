@@ -18,11 +18,13 @@ namespace {
 int heldLock = -1;
 
 std::string LockPath() {
+    const std::string& name = port::GetProgramNames().lockFile;
+    if (name.empty()) return {};
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return std::string(runtime) + "/korvane-scrnsave.lock";
+        return std::string(runtime) + "/" + name;
     const std::string dir = port::ProfileDir();
     if (dir.empty() || !profile::MakeFolder(dir)) return {};
-    return dir + "/korvane-scrnsave.lock";
+    return dir + "/" + name;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/kernel/profile.h"
 #include "platform/port.h"
@@ -16,6 +17,7 @@ namespace win {
 namespace {
 
 std::optional<std::string> overrideDir;
+port::ProgramNames names;
 
 std::string FromEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -31,6 +33,10 @@ std::string HomeDir() {
 
 }  // namespace
 
+void port::SetProgramNames(ProgramNames given) { names = std::move(given); }
+
+const port::ProgramNames& port::GetProgramNames() { return names; }
+
 void port::SetProfileDir(const std::string& dir) {
     if (dir.empty())
         overrideDir.reset();
@@ -40,10 +46,13 @@ void port::SetProfileDir(const std::string& dir) {
 
 std::string port::ProfileDir() {
     if (overrideDir) return *overrideDir;
-    if (std::string dir = FromEnv("KORVANE_PROFILE_DIR"); !dir.empty()) return dir;
+    if (!names.profileDirVariable.empty())
+        if (std::string dir = FromEnv(names.profileDirVariable.c_str()); !dir.empty()) return dir;
+    if (names.profileFolder.empty()) return {};
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-    if (std::string xdg = FromEnv("XDG_CONFIG_HOME"); !xdg.empty() && xdg[0] == '/') return xdg + "/korvane";
-    if (std::string home = HomeDir(); !home.empty()) return home + "/.config/korvane";
+    if (std::string xdg = FromEnv("XDG_CONFIG_HOME"); !xdg.empty() && xdg[0] == '/')
+        return xdg + "/" + names.profileFolder;
+    if (std::string home = HomeDir(); !home.empty()) return home + "/.config/" + names.profileFolder;
     return {};
 }
 

@@ -8,7 +8,7 @@ namespace win::dialog_internal {
 
 namespace {
 
-struct ButtonData {
+struct ButtonData : user_internal::WindowRecord {
     UINT check = 0;
     bool pressed = false;
     bool tracking = false;
@@ -21,7 +21,7 @@ DWORD Type(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)
 bool IsPush(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
 bool IsCheck(DWORD type) { return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX; }
 
-ButtonData* Data(HWND hwnd) { return static_cast<ButtonData*>(user_internal::GetWindowPtr(hwnd)); }
+ButtonData* Data(HWND hwnd) { return static_cast<ButtonData*>(user_internal::GetWindowRecord(hwnd)); }
 
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
@@ -165,16 +165,8 @@ void PassMouseBelow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ButtonData* b = Data(hwnd);
-    if (message == WM_NCDESTROY) {
-        user_internal::SetWindowPtr(hwnd, nullptr);
-        delete b;
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (!b) {
-        b = new ButtonData;
-        user_internal::SetWindowPtr(hwnd, b);
-    }
+    ButtonData* b = user_internal::ControlRecord<ButtonData>(hwnd, message);
+    if (!b) return DefWindowProc(hwnd, message, wParam, lParam);
     const DWORD type = Type(hwnd);
     switch (message) {
     case WM_PAINT:

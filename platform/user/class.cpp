@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/kernel.h"
+#include "platform/state.h"
 #include "platform/user/wm.h"
 
 namespace win {
@@ -16,10 +17,7 @@ struct ClassTable {
     ATOM nextAtom = 0xC000;
 };
 
-ClassTable& Table() {
-    static ClassTable table;
-    return table;
-}
+ClassTable& Table() { return platform_state::Get<ClassTable>(); }
 
 }  // namespace
 
@@ -37,8 +35,6 @@ std::shared_ptr<WindowClass> FindClass(const char* name) {
     }
     return nullptr;
 }
-
-void ResetClasses() { Table() = ClassTable{}; }
 
 }  // namespace wm
 

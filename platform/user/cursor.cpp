@@ -1,6 +1,7 @@
 // The pointer: its position, warping it, and whether it shows (a cursor set and a display count
 // of at least 0).
 #include "platform/port.h"
+#include "platform/state.h"
 #include "platform/user/wm.h"
 
 namespace win {
@@ -13,10 +14,7 @@ struct CursorState {
     bool shown = true;  // what the back end was told last
 };
 
-CursorState& C() {
-    static CursorState c;
-    return c;
-}
+CursorState& C() { return platform_state::Get<CursorState>(); }
 
 void UpdatePointer() {
     CursorState& c = C();
@@ -27,12 +25,6 @@ void UpdatePointer() {
 }
 
 }  // namespace
-
-namespace wm {
-
-void ResetCursor() { C() = CursorState{}; }
-
-}  // namespace wm
 
 HCURSOR SetCursor(HCURSOR cursor) {
     const HCURSOR previous = C().cursor;

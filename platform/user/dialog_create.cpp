@@ -41,10 +41,9 @@ POINT OwnerOrigin(HWND owner) {
 }  // namespace
 
 HWND CreateFromTemplate(HINSTANCE instance, const port::DialogTemplate& tmpl, HWND owner, DLGPROC proc,
-                        LPARAM param, bool forceShow, DialogData** pinned) {
-    auto* d = new DialogData;
+                        LPARAM param, bool forceShow, std::shared_ptr<DialogData>* held) {
+    auto d = std::make_shared<DialogData>();  // the creator's share, until the dialog stands
     d->proc = proc;
-    d->pins = 1;  // the creator's, until the dialog stands
     d->font = gdi_internal::CreateDialogFont(tmpl.faceName ? tmpl.faceName : "Arial",
                                              tmpl.pointSize > 0 ? tmpl.pointSize : 8);
     d->metrics = gdi_internal::GetFontMetrics(d->font);
@@ -59,25 +58,16 @@ HWND CreateFromTemplate(HINSTANCE instance, const port::DialogTemplate& tmpl, HW
     const int16_t h = static_cast<int16_t>(UnitsToY(tmpl.cy, d->metrics) + in.top + in.bottom);
 
     HWND dialog = CreateWindowEx(exStyle, kDialogClass, tmpl.caption ? tmpl.caption : "", style, x, y, w, h,
-                                 owner, 0, instance, d);
-    if (!dialog) {
-        // The record is attached in WM_NCCREATE; if that never came, it is still only ours.
-        d->destroyed = true;
-        Unpin(d);
-        return 0;
-    }
-    if (!CreateControls(dialog, d, instance, tmpl)) {
+                                 owner, 0, instance, &d);
+    if (!dialog) return 0;
+    if (!CreateControls(dialog, d.get(), instance, tmpl)) {
         DestroyWindow(dialog);
-        Unpin(d);
         return 0;
     }
 
     HWND first = GetNextDlgTabItem(dialog, 0, FALSE);
     const LRESULT wantsFocus = SendMessage(dialog, WM_INITDIALOG, first, param);
-    if (d->destroyed) {
-        Unpin(d);
-        return 0;
-    }
+    if (d->destroyed) return 0;
     if (wantsFocus && first) DlgSetFocus(dialog, first);
     HWND focus = GetFocus();
     if (focus && IsDescendant(dialog, focus)) d->focusSave = focus;
@@ -90,12 +80,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const port::DialogTemplate& tmpl, HW
         if (d->focusSave && !(focus && IsDescendant(dialog, focus)) && !d->destroyed)
             SetFocus(d->focusSave);
     }
-    if (d->destroyed) {
-        Unpin(d);
-        return 0;
-    }
-    if (pinned) *pinned = d;
-    else Unpin(d);
+    if (d->destroyed) return 0;
+    if (held) *held = std::move(d);
     return dialog;
 }
 

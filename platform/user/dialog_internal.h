@@ -2,6 +2,7 @@
 // window procedures, focus and default-button rules, and small drawing helpers in system colours.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ constexpr WORD DC_HASDEFID = 0x534B;
 // Private button message: behave as if clicked (mnemonics use it).
 constexpr UINT BM_CLICK_INTERNAL = WM_USER + 0x60;
 
-// The dialog's record, kept in its window pointer. A creator or a modal loop that must outlive a
-// destruction from outside "pins" it; the record is freed by whoever lets go of it last.
+// The dialog's record, shared by its window and whoever must see it past a destruction from
+// outside (the creator until the dialog stands, a modal loop): the last of them frees it.
 struct DialogData {
+    DialogData() = default;
+    DialogData(const DialogData&) = delete;
+    DialogData& operator=(const DialogData&) = delete;
+    ~DialogData();
+
     DLGPROC proc = nullptr;
     HFONT font = 0;
     gdi_internal::FontMetrics metrics;
@@ -29,17 +35,16 @@ struct DialogData {
     int16_t result = 0;
     bool ended = false;
     bool captionActive = false;
-    int pins = 0;
     bool destroyed = false;
 };
 
 DialogData* GetDialog(HWND hwnd);  // nullptr unless hwnd is a live dialog
-void Unpin(DialogData* d);         // frees the record when the window is gone
+bool HeldBeyondWindow(HWND dialog);  // a creator or a modal loop shares the record
 
-// Creates a dialog from a template (resource or built at run time). `pinned` keeps the record
-// alive for a modal loop; returns 0 when creation fails or the dialog died during WM_INITDIALOG.
+// Creates a dialog from a template (resource or built at run time). `held` gets a share of the
+// record for a modal loop; returns 0 when creation fails or the dialog died during WM_INITDIALOG.
 HWND CreateFromTemplate(HINSTANCE instance, const port::DialogTemplate& tmpl, HWND owner, DLGPROC proc,
-                        LPARAM param, bool forceShow, DialogData** pinned);
+                        LPARAM param, bool forceShow, std::shared_ptr<DialogData>* held);
 // Runs the modal loop for a template; the body of DialogBoxParam and MessageBox.
 int16_t RunModal(HINSTANCE instance, const port::DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM param);
 

@@ -18,7 +18,7 @@ bool IsDescendant(HWND ancestor, HWND hwnd) {
 
 int16_t RunModal(HINSTANCE instance, const port::DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM param) {
     HWND top = owner && IsWindow(owner) ? TopLevelOf(owner) : 0;
-    DialogData* d = nullptr;
+    std::shared_ptr<DialogData> d;
     HWND dialog = CreateFromTemplate(instance, tmpl, top, proc, param, true, &d);
     if (!dialog) return -1;
 
@@ -46,7 +46,7 @@ int16_t RunModal(HINSTANCE instance, const port::DialogTemplate& tmpl, HWND owne
     if (disabledOwner && IsWindow(top)) EnableWindow(top, TRUE);
     const bool wasActive = GetActiveWindow() == dialog;
     if (!d->destroyed) DestroyWindow(dialog);
-    Unpin(d);
+    d.reset();
     if (top && IsWindow(top) && IsWindowVisible(top) && (wasActive || !GetActiveWindow()))
         SetActiveWindow(top);
     if (quit) PostQuitMessage(static_cast<int16_t>(quitCode));
@@ -73,7 +73,7 @@ void EndDialog(HWND dialog, int16_t result) {
     d->result = result;
     d->ended = true;
     // A dialog without a modal loop of its own is only hidden; its creator destroys it.
-    if (d->pins == 0) ShowWindow(dialog, SW_HIDE);
+    if (!dialog_internal::HeldBeyondWindow(dialog)) ShowWindow(dialog, SW_HIDE);
 }
 
 }  // namespace win

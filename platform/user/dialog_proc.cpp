@@ -14,9 +14,15 @@ bool IsDialogClass(HWND hwnd) {
     return GetClassName(hwnd, name, sizeof name) > 0 && lstrcmpi(name, kDialogClass) == 0;
 }
 
-void FreeRecord(DialogData* d) {
-    if (d->font) DeleteObject(d->font);
-    delete d;
+// The window's share of its record.
+struct DialogLink : user_internal::WindowRecord {
+    explicit DialogLink(std::shared_ptr<DialogData> d) : data(std::move(d)) {}
+    std::shared_ptr<DialogData> data;
+};
+
+const std::shared_ptr<DialogData>* LinkedRecord(HWND hwnd) {
+    auto* link = static_cast<DialogLink*>(user_internal::GetWindowRecord(hwnd));
+    return link ? &link->data : nullptr;
 }
 
 // Makes the push button `focusButton` the default one, or, with 0, the button of the default id.
@@ -41,11 +47,17 @@ HWND FocusTarget(HWND dialog, DialogData* d) {
 
 DialogData* GetDialog(HWND hwnd) {
     if (!hwnd || !IsWindow(hwnd) || !IsDialogClass(hwnd)) return nullptr;
-    return static_cast<DialogData*>(user_internal::GetWindowPtr(hwnd));
+    const std::shared_ptr<DialogData>* d = LinkedRecord(hwnd);
+    return d ? d->get() : nullptr;
 }
 
-void Unpin(DialogData* d) {
-    if (--d->pins <= 0 && d->destroyed) FreeRecord(d);
+bool HeldBeyondWindow(HWND dialog) {
+    const std::shared_ptr<DialogData>* d = LinkedRecord(dialog);
+    return d && d->use_count() > 1;
+}
+
+DialogData::~DialogData() {
+    if (font) DeleteObject(font);
 }
 
 bool IsPushButton(HWND hwnd) {
@@ -79,23 +91,23 @@ void CloseAsCancel(HWND dialog) {
 }
 
 LRESULT DialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE || (message == WM_CREATE && !user_internal::GetWindowPtr(hwnd))) {
+    if (message == WM_NCCREATE || (message == WM_CREATE && !user_internal::GetWindowRecord(hwnd))) {
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        user_internal::SetWindowPtr(hwnd, cs->lpCreateParams);
+        // The creator passes its share of the record.
+        const auto* created = static_cast<const std::shared_ptr<DialogData>*>(cs->lpCreateParams);
+        user_internal::SetWindowRecord(hwnd, std::make_unique<DialogLink>(created ? *created : nullptr));
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        auto* d = static_cast<DialogData*>(user_internal::GetWindowPtr(hwnd));
+        const std::shared_ptr<DialogData>* link = LinkedRecord(hwnd);
+        const std::shared_ptr<DialogData> d = link ? *link : nullptr;  // until the end of this message
         if (d && d->proc) d->proc(hwnd, message, wParam, lParam);
-        user_internal::SetWindowPtr(hwnd, nullptr);
+        if (d) d->destroyed = true;
+        user_internal::SetWindowRecord(hwnd, nullptr);
         ForgetSystemMenu(hwnd);
-        if (d) {
-            d->destroyed = true;
-            if (d->pins <= 0) FreeRecord(d);
-        }
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    auto* d = static_cast<DialogData*>(user_internal::GetWindowPtr(hwnd));
+    DialogData* d = GetDialog(hwnd);
     if (d && d->proc && message != WM_CREATE) {
         // The record may be gone when the procedure returns (it may destroy its dialog).
         const BOOL handled = d->proc(hwnd, message, wParam, lParam);

@@ -18,7 +18,7 @@ constexpr size_t kDefaultLimit = 30000;
 constexpr size_t kLargestLimit = 65535;
 constexpr int16_t kMargin = 2;  // pixels kept free at each side of the text
 
-struct EditData {
+struct EditData : user_internal::WindowRecord {
     user_wipe::SecretString text;
     size_t limit = kDefaultLimit;
     size_t caret = 0;   // the selection runs from anchor to caret
@@ -181,16 +181,8 @@ LRESULT GetText(const EditData& e, WPARAM size, LPARAM buffer) {
 }  // namespace
 
 LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* e = static_cast<EditData*>(user_internal::GetWindowPtr(hwnd));
-    if (message == WM_NCDESTROY) {
-        user_internal::SetWindowPtr(hwnd, nullptr);
-        delete e;
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (!e) {
-        e = new EditData;
-        user_internal::SetWindowPtr(hwnd, e);
-    }
+    EditData* e = user_internal::ControlRecord<EditData>(hwnd, message);
+    if (!e) return DefWindowProc(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_CREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);

@@ -1,5 +1,6 @@
 // Keyboard focus, the active top-level window and mouse capture.
 #include "platform/user/wm.h"
+#include "platform/state.h"
 
 namespace win {
 
@@ -16,10 +17,7 @@ struct FocusState {
     bool appActive = false;
 };
 
-FocusState& F() {
-    static FocusState f;
-    return f;
-}
+FocusState& F() { return platform_state::Get<FocusState>(); }
 
 bool Leaving(HWND hwnd) {
     const Window* w = Find(hwnd);
@@ -111,8 +109,6 @@ void ReactivateApp() {
     if (f.active || !f.lastActive || Leaving(f.lastActive)) return;
     Activate(f.lastActive, false);
 }
-
-void ResetFocus() { F() = FocusState{}; }
 
 }  // namespace wm
 

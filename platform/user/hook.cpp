@@ -1,24 +1,20 @@
 // The message-filter hook chain: the newest hook sees a message first and passes it on itself.
 #include <algorithm>
 
+#include "platform/state.h"
 #include "platform/user/wm.h"
 
 namespace win {
 
 namespace {
 
-std::vector<HOOKPROC>& Chain() {  // newest first
-    static std::vector<HOOKPROC> chain;
-    return chain;
-}
+struct HookChain {
+    std::vector<HOOKPROC> procs;  // newest first
+};
+
+std::vector<HOOKPROC>& Chain() { return platform_state::Get<HookChain>().procs; }
 
 }  // namespace
-
-namespace wm {
-
-void ResetHooks() { Chain().clear(); }
-
-}  // namespace wm
 
 HOOKPROC SetWindowsHook(int16_t idHook, HOOKPROC proc) {
     if (idHook != WH_MSGFILTER || !proc) return nullptr;

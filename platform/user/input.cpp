@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/port.h"
+#include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -39,10 +40,7 @@ struct InputState {
     bool sceneChanged = false;  // windows were shown, hidden, moved or restacked since
 };
 
-InputState& I() {
-    static InputState s;
-    return s;
-}
+InputState& I() { return platform_state::Get<InputState>(); }
 
 bool Down(WPARAM vk) { return (I().keys[vk & 0xFF] & kDown) != 0; }
 
@@ -246,8 +244,6 @@ void SetPointerPos(POINT p) {
     }
     I().pointer = p;
 }
-
-void ResetInput() { I() = InputState{}; }
 
 void PointerSceneChanged() { I().sceneChanged = true; }
 

@@ -2,18 +2,39 @@
 // manager with its controls and window frames. Not for the application.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/user.h"
 
 namespace win::user_internal {
 
 // ---- Provided by the window manager ---------------------------------------------------------
 
-// Per-window storage for the platform's own classes (controls, dialogs). The owner of the data
-// frees it on WM_NCDESTROY and sets it back to nullptr.
-void* GetWindowPtr(HWND hwnd);
-void SetWindowPtr(HWND hwnd, void* data);
+// Per-window storage for the platform's own classes (controls, dialogs): the window owns its
+// record and frees it when it is destroyed, if its class has not dropped it before.
+struct WindowRecord {
+    virtual ~WindowRecord() = default;
+};
+WindowRecord* GetWindowRecord(HWND hwnd);
+// Replaces the window's record (nullptr drops it); false, with `record` freed, when there is no
+// such window.
+bool SetWindowRecord(HWND hwnd, std::unique_ptr<WindowRecord> record);
+
+// A control's record: made on the control's first message, dropped on WM_NCDESTROY, when this
+// gives nullptr (as it does for a handle that names no window).
+template <class T>
+T* ControlRecord(HWND hwnd, UINT message) {
+    if (message == WM_NCDESTROY) {
+        SetWindowRecord(hwnd, nullptr);
+        return nullptr;
+    }
+    if (auto* r = static_cast<T*>(GetWindowRecord(hwnd))) return r;
+    auto made = std::make_unique<T>();
+    T* r = made.get();
+    return SetWindowRecord(hwnd, std::move(made)) ? r : nullptr;
+}
 
 // Top-level and child windows in z-order, topmost first (children of `parent`, or the top-level
 // windows when parent is 0).

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/state.h"
 #include "platform/user/dialog_internal.h"
 
 namespace win {
@@ -28,20 +29,25 @@ const Item kDefaultItems[] = {
 
 // Menu handles start well away from window handles, so a mix-up is seen at once.
 constexpr HMENU kFirstHandle = 0x7000;
-std::map<HMENU, Menu> g_menus;
-HMENU g_nextHandle = kFirstHandle;
+struct MenuTable {
+    std::map<HMENU, Menu> menus;
+    HMENU nextHandle = kFirstHandle;
+};
+
+MenuTable& M() { return platform_state::Get<MenuTable>(); }
 
 HMENU MenuOf(HWND hwnd) {
     // Copies of windows that are gone are dropped on the way.
-    std::erase_if(g_menus, [](const auto& entry) { return !IsWindow(entry.second.owner); });
-    for (const auto& [handle, menu] : g_menus)
+    std::erase_if(M().menus, [](const auto& entry) { return !IsWindow(entry.second.owner); });
+    for (const auto& [handle, menu] : M().menus)
         if (menu.owner == hwnd) return handle;
     return 0;
 }
 
 Item* FindItem(HMENU handle, UINT id, UINT flags) {
-    auto it = g_menus.find(handle);
-    if (it == g_menus.end()) return nullptr;
+    auto& menus = M().menus;
+    auto it = menus.find(handle);
+    if (it == menus.end()) return nullptr;
     std::vector<Item>& items = it->second.items;
     if (flags & kByPosition) return id < items.size() ? &items[id] : nullptr;
     for (Item& item : items)
@@ -55,14 +61,15 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     if (!hwnd || !IsWindow(hwnd)) return 0;
     HMENU existing = MenuOf(hwnd);
     if (revert) {
-        if (existing) g_menus.erase(existing);
+        if (existing) M().menus.erase(existing);
         return 0;
     }
     if (existing) return existing;
-    while (g_menus.count(g_nextHandle) || g_nextHandle == 0) g_nextHandle = static_cast<HMENU>(g_nextHandle + 1);
-    const HMENU handle = g_nextHandle;
-    g_nextHandle = static_cast<HMENU>(g_nextHandle + 1);
-    g_menus[handle] = Menu{hwnd, std::vector<Item>(std::begin(kDefaultItems), std::end(kDefaultItems))};
+    MenuTable& t = M();
+    while (t.menus.count(t.nextHandle) || t.nextHandle == 0) t.nextHandle = static_cast<HMENU>(t.nextHandle + 1);
+    const HMENU handle = t.nextHandle;
+    t.nextHandle = static_cast<HMENU>(t.nextHandle + 1);
+    t.menus[handle] = Menu{hwnd, std::vector<Item>(std::begin(kDefaultItems), std::end(kDefaultItems))};
     return handle;
 }
 
@@ -82,7 +89,7 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
 namespace dialog_internal {
 
 void ForgetSystemMenu(HWND hwnd) {
-    if (HMENU handle = MenuOf(hwnd)) g_menus.erase(handle);
+    if (HMENU handle = MenuOf(hwnd)) M().menus.erase(handle);
 }
 
 UINT SystemMenuItemState(HWND hwnd, WPARAM command) {

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/internal.h"
 #include "platform/port.h"
+#include "platform/state.h"
 #include "platform/user/wm.h"
 
 namespace win {
@@ -20,10 +21,7 @@ struct Queue {
     MSG last;  // the message retrieved last, for GetMessagePos and GetMessageTime
 };
 
-Queue& Q() {
-    static Queue q;
-    return q;
-}
+Queue& Q() { return platform_state::Get<Queue>(); }
 
 bool InRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -112,8 +110,6 @@ void RemoveMessagesFor(HWND hwnd) {
         std::erase_if(*q, [&](const MSG& m) { return m.hwnd == hwnd; });
     }
 }
-
-void ResetMessages() { Q() = Queue{}; }
 
 }  // namespace wm
 

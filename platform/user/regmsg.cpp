@@ -2,6 +2,7 @@
 #include <map>
 
 #include "platform/user/wm.h"
+#include "platform/state.h"
 
 namespace win {
 
@@ -12,18 +13,9 @@ struct Registered {
     uint32_t next = 0xC000;
 };
 
-Registered& R() {
-    static Registered r;
-    return r;
-}
+Registered& R() { return platform_state::Get<Registered>(); }
 
 }  // namespace
-
-namespace wm {
-
-void ResetRegisteredMessages() { R() = Registered{}; }
-
-}  // namespace wm
 
 UINT RegisterWindowMessage(const char* name) {
     if (!name || !*name || wm::RegisterWindowMessageFails()) return 0;

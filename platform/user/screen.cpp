@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gdi/internal.h"
+#include "platform/state.h"
 #include "platform/user/wm.h"
 
 namespace win {
@@ -25,10 +26,7 @@ struct ScreenState {
     std::vector<std::pair<HDC, HWND>> contexts;
 };
 
-ScreenState& S() {
-    static ScreenState s;
-    return s;
-}
+ScreenState& S() { return platform_state::Get<ScreenState>(); }
 
 uint64_t g_generation = 1;
 
@@ -112,11 +110,6 @@ void ReleaseWindowDCs(HWND hwnd) {
             ++i;
         }
     }
-}
-
-void ResetPaint() {
-    S() = ScreenState{};
-    ++g_generation;
 }
 
 HDC TrackedScreenDC(HWND hwnd, POINT origin, const std::vector<RECT>& clip) {

@@ -8,7 +8,7 @@ namespace win::dialog_internal {
 
 namespace {
 
-struct StaticData {
+struct StaticData : user_internal::WindowRecord {
     HICON icon = 0;
     HFONT font = 0;
 };
@@ -66,16 +66,8 @@ void Paint(HWND hwnd, const StaticData& s) {
 }  // namespace
 
 LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = static_cast<StaticData*>(user_internal::GetWindowPtr(hwnd));
-    if (message == WM_NCDESTROY) {
-        user_internal::SetWindowPtr(hwnd, nullptr);
-        delete s;
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (!s) {
-        s = new StaticData;
-        user_internal::SetWindowPtr(hwnd, s);
-    }
+    StaticData* s = user_internal::ControlRecord<StaticData>(hwnd, message);
+    if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_PAINT:
         Paint(hwnd, *s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/user/wm.h"
+#include "platform/state.h"
 
 namespace win {
 
@@ -21,10 +22,7 @@ struct Timers {
     UINT nextFreeId = 1;  // for timers without a window
 };
 
-Timers& TM() {
-    static Timers t;
-    return t;
-}
+Timers& TM() { return platform_state::Get<Timers>(); }
 
 std::vector<Timer>::iterator FindTimer(HWND hwnd, UINT id) {
     auto& list = TM().list;
@@ -74,8 +72,6 @@ bool IsTimerCallback(HWND hwnd, UINT id, LPARAM proc) {
 void KillWindowTimers(HWND hwnd) {
     std::erase_if(TM().list, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
-
-void ResetTimers() { TM() = Timers{}; }
 
 }  // namespace wm
 

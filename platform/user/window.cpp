@@ -3,6 +3,7 @@
 
 #include "platform/gdi/internal.h"
 #include "platform/port.h"
+#include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -19,10 +20,7 @@ struct Tree {
     HWND lastHandle = 0;
 };
 
-Tree& T() {
-    static Tree tree;
-    return tree;
-}
+Tree& T() { return platform_state::Get<Tree>(); }
 
 constexpr HWND kFirstHandle = 0x0020;
 
@@ -258,13 +256,16 @@ HWND GetDesktopWindow() { return wm::DesktopHandle(); }
 
 namespace user_internal {
 
-void* GetWindowPtr(HWND hwnd) {
+WindowRecord* GetWindowRecord(HWND hwnd) {
     const Window* w = Find(hwnd);
-    return w ? w->platformData : nullptr;
+    return w ? w->record.get() : nullptr;
 }
 
-void SetWindowPtr(HWND hwnd, void* data) {
-    if (Window* w = Find(hwnd)) w->platformData = data;
+bool SetWindowRecord(HWND hwnd, std::unique_ptr<WindowRecord> record) {
+    Window* w = Find(hwnd);
+    if (!w) return false;
+    w->record = std::move(record);
+    return true;
 }
 
 std::vector<HWND> ChildrenTopFirst(HWND parent) {

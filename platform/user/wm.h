@@ -12,6 +12,7 @@
 #include "platform/backend/backend.h"
 #include "platform/types.h"
 #include "platform/user.h"
+#include "platform/user/internal.h"
 #include "platform/user/rects.h"
 #include "platform/user/wipe.h"
 
@@ -36,7 +37,7 @@ struct Window {
     HINSTANCE instance = 0;
     WORD id = 0;        // child identifier (or menu handle of a top-level window)
     std::string text;
-    void* platformData = nullptr;
+    std::unique_ptr<user_internal::WindowRecord> record;  // the platform class's own data
     std::vector<uint8_t> extra;
     std::vector<HWND> children;  // topmost first
 
@@ -129,7 +130,6 @@ void PaintTaken(HWND hwnd);  // its WM_PAINT was removed from the queue
 void PaintFrameIfDue(HWND hwnd);  // WM_NCPAINT when the frame is due
 void ReleaseWindowDCs(HWND hwnd);
 HDC TrackedScreenDC(HWND hwnd, POINT origin, const std::vector<RECT>& clip);  // until ReleaseDC
-void ResetPaint();
 void CopyDesktop();                      // the desktop picture, taken at start
 void RestoreDesktop(const RectSet& area);
 void MoveScreenPixels(const RectSet& dest, POINT delta);  // dest gets what lay at dest - delta
@@ -140,7 +140,6 @@ bool Activate(HWND hwnd, bool forceOld, WPARAM how = WA_ACTIVE);
 void AfterWindowLeaves(HWND hwnd);  // hidden or about to be destroyed: focus, capture, activation
 void DeactivateApp();
 void ReactivateApp();
-void ResetFocus();
 
 // ---- Messages (message.cpp, input.cpp) -----------------------------------------------------
 // A message as the queue keeps it: with the time and the pointer position of now.
@@ -161,8 +160,6 @@ POINT PointerPos();
 // A left press on a caption: the window follows the pointer until the button is released.
 void BeginCaptionDrag(HWND hwnd);
 void SetPointerPos(POINT p);
-void ResetMessages();
-void ResetInput();
 bool MatchesFilter(HWND msgHwnd, HWND filter);
 uint64_t Now();
 void Present();
@@ -172,13 +169,8 @@ uint64_t NextTimerDeadline(HWND filter);
 bool TakeDueTimer(HWND filter, bool remove, MSG& out);
 bool IsTimerCallback(HWND hwnd, UINT id, LPARAM proc);
 void KillWindowTimers(HWND hwnd);
-void ResetTimers();
 
-// ---- Hooks, cursor, classes, messages by name ------------------------------------------------
-void ResetHooks();
-void ResetCursor();
-void ResetClasses();
-void ResetRegisteredMessages();
+// ---- Classes (class.cpp) ---------------------------------------------------------------------
 std::shared_ptr<WindowClass> FindClass(const char* name);
 std::string UpperKey(const char* name);
 
@@ -187,7 +179,6 @@ void AfterDispatch(const MSG& msg);
 void Terminate();
 bool RegisterWindowMessageFails();
 bool ProcInstancesAvailable();
-backend::Backend* CurrentBackendOrNull();
 
 // The shortest timer interval: shorter ones, 0 included, run at this interval.
 constexpr UINT kMinTimerInterval = 10;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/backend/x11/keymap.h"
+#include "platform/backend/keymap.h"
 #include "platform/user.h"
 
 namespace win::backend::x11 {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/module_state.h"
 #include "platform/api.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/port.h"
@@ -62,6 +63,7 @@ inline BOOL RecordingConfigureProc(HWND dialog, UINT message, WPARAM wParam, LPA
 class ConfigureTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetModuleState();
         Probes.clear();
         ConfigureDialog = 0;
         char tmpl[] = "/tmp/korvane-configure-XXXXXX";
@@ -89,8 +91,8 @@ protected:
     }
     void TearDown() override {
         if (HelpFilterInstance) UnhookWindowsHook(WH_MSGFILTER, HelpFilterInstance);
-        HelpFilterInstance = nullptr;
         if (win::port::Started()) win::port::Stop();
+        ResetModuleState();
         Screen = nullptr;
         if (!profileDir_.empty()) std::filesystem::remove_all(profileDir_);
     }

@@ -18,7 +18,8 @@ sleep 0.1
 [ "$("$LOCKPROBE" size)" = 900x700 ] || e2e_fail "the screen did not grow (it is $("$LOCKPROBE" size))"
 "$LOCKPROBE" watch 300 336699 >"$E2E_TMP/watch.out" || e2e_fail "after growing: $(cat "$E2E_TMP/watch.out")"
 for point in "850 650" "850 100" "100 650"; do
-    [ "$("$PROBE" pixel $point)" = 000000 ] || e2e_fail "the new area is not black at $point"
+    pixel=$("$PROBE" pixel $point)
+    [ "$pixel" = 000000 ] || e2e_fail "the new area is not black at $point: $pixel"
 done
 e2e_pass "a grown screen is covered, the new area black, within 100 ms"
 

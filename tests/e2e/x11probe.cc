@@ -1,6 +1,6 @@
 // A small X client for the end-to-end scripts: looks at the display the way a user would (is the
 // screen covered, is the pointer visible, can the keyboard be grabbed) and waits for changes by
-// events, never by polling. Built by scripts/e2e_lib.sh; not part of the program.
+// events, never by polling. Built as korvane-x11probe with the tests; not part of the program.
 //
 //   x11probe cover TIMEOUT_MS         wait for a mapped override-redirect window of root size; print its id
 //   x11probe count-covers MS          count such windows mapped during MS milliseconds

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/module_state.h"
 #include "platform/api.h"
 #include "platform/backend/backend.h"
 #include "platform/port.h"
@@ -59,6 +60,7 @@ private:
 class HostTest : public ::testing::Test {
 protected:
     void StartPlatform(int w = 640, int h = 480) {
+        ResetModuleState();
         char tmpl[] = "/tmp/korvane-host-XXXXXX";
         profileDir_ = mkdtemp(tmpl);
         win::port::SetProfileDir(profileDir_);

@@ -90,4 +90,10 @@ TEST_F(InstanceLock, PlantedLinkIsNotFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(runtime_ + "/korvane-scrnsave.lock"));
 }
 
+TEST_F(InstanceLock, WithoutALockNameNoFileIsMade) {
+    port::SetProgramNames({.profileFolder = "korvane", .profileDirVariable = "", .lockFile = ""});
+    EXPECT_FALSE(port::AnotherInstanceRunning());
+    EXPECT_TRUE(std::filesystem::is_empty(runtime_));
+}
+
 }  // namespace

@@ -69,3 +69,17 @@ TEST_F(ProfileDir, NamesThatWouldLeaveTheFolderAreRefused) {
 }
 
 }  // namespace
+
+// The platform invents no name of its own: without the program's names it has no folder to use,
+// and the variable it would read is only the one it was given.
+TEST_F(ProfileDir, OnlyTheNamesGivenAreUsed) {
+    port::SetProgramNames({});
+    setenv("KORVANE_PROFILE_DIR", (root_ + "/own").c_str(), 1);
+    EXPECT_EQ(port::ProfileDir(), "");
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", "control.ini"));
+    port::SetProgramNames({.profileFolder = "other", .profileDirVariable = "OTHER_PROFILE_DIR", .lockFile = ""});
+    EXPECT_EQ(port::ProfileDir(), root_ + "/home/.config/other");
+    setenv("OTHER_PROFILE_DIR", (root_ + "/elsewhere").c_str(), 1);
+    EXPECT_EQ(port::ProfileDir(), root_ + "/elsewhere");
+    unsetenv("OTHER_PROFILE_DIR");
+}

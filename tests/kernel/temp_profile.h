@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/kernel.h"
+#include "app/program_names.h"
 #include "platform/port.h"
 
 // A literal's bytes, zero bytes included.
@@ -27,10 +28,12 @@ protected:
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         root_ = tmpl;
         dir_ = root_ + "/profile";
+        win::port::SetProgramNames(app::ProgramNames());
         win::port::SetProfileDir(dir_);
     }
     void TearDown() override {
         win::port::SetProfileDir("");
+        win::port::SetProgramNames({});
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

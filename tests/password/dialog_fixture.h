@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/module_state.h"
 #include "password/password.h"
 #include "platform/api.h"
 #include "platform/backend/headless/headless.h"
@@ -75,6 +76,7 @@ protected:
     static constexpr int kMaxTicks = 600;
 
     void SetUp() override {
+        ResetModuleState();
         char tmpl[] = "/tmp/korvane-password-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         profileDir_ = tmpl;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/module_state.h"
 #include "platform/api.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/port.h"
@@ -129,24 +130,9 @@ protected:
         return h;
     }
 
-    // The module's state as it is when the module is loaded, for a second run in one process.
-    static void ResetModuleState() {
-        IntroKind = 60825;
-        IntroRunning = 0;
-        IntroStep = 0;
-        WipeStarted = 0;
-        BandStep = 0;
-        BandTop = 0;
-        DesktopSnapshot = 0;
-        TimerStarted = 0;
-        FirstEraseSeen = 0;
-        SaverWindow = 0;
-        BaselineTaken = 0;
-        WakeCheckActive = 0;
-    }
-
     void TearDown() override {
         if (win::port::Started()) win::port::Stop();
+        ResetModuleState();
         win::port::ClearForcedSeed();
         if (!profileDir_.empty()) std::filesystem::remove_all(profileDir_);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/module_state.h"
 #include "platform/api.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/port.h"
@@ -56,6 +57,7 @@ protected:
     static constexpr WORD kControlId = 42;
 
     void SetUp() override {
+        ResetModuleState();
         Received.clear();
         OnNotification = nullptr;
         resources::Install();

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/backend/x11/keymap.h"
+#include "platform/backend/keymap.h"
 
 namespace win::backend::wayland {
 
@@ -222,7 +222,7 @@ void WaylandBackend::KeyPress(uint32_t keycode) {
         // No keymap yet: the press still wakes.
         Event ev;
         ev.type = EventType::KeyDown;
-        ev.vk = x11::kUnknownKey;
+        ev.vk = kUnknownKey;
         Push(ev);
         return;
     }
@@ -230,7 +230,7 @@ void WaylandBackend::KeyPress(uint32_t keycode) {
     const xkb_keysym_t base = BaseKeysym(keymap_, xkbState_, keycode);
     Event ev;
     ev.type = EventType::KeyDown;
-    ev.vk = x11::VirtualKeyFromKeysym(base != XKB_KEY_NoSymbol ? base : sym);
+    ev.vk = VirtualKeyFromKeysym(base != XKB_KEY_NoSymbol ? base : sym);
     Modifiers(ev);
     const bool tracked = keycode < sizeof keyDown_;
     ev.repeat = tracked && keyDown_[keycode];
@@ -241,7 +241,7 @@ void WaylandBackend::KeyPress(uint32_t keycode) {
     char bytes[8] = {};
     int count = xkb_state_key_get_utf8(xkbState_, keycode, bytes, sizeof bytes);
     if (count < 0 || count >= static_cast<int>(sizeof bytes)) count = 0;
-    if (uint8_t ch = x11::TypedByteFromKeysym(sym, bytes, count)) {
+    if (uint8_t ch = TypedByteFromKeysym(sym, bytes, count)) {
         ev.type = EventType::Char;
         ev.ch = ch;
         Push(ev);
@@ -253,7 +253,7 @@ void WaylandBackend::KeyRelease(uint32_t keycode) {
     if (keycode < sizeof keyDown_) keyDown_[keycode] = false;
     Event ev;
     ev.type = EventType::KeyUp;
-    ev.vk = xkbState_ ? x11::VirtualKeyFromKeysym(BaseKeysym(keymap_, xkbState_, keycode)) : x11::kUnknownKey;
+    ev.vk = xkbState_ ? VirtualKeyFromKeysym(BaseKeysym(keymap_, xkbState_, keycode)) : kUnknownKey;
     Modifiers(ev);
     Push(ev);
 }

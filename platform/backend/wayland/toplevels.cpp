@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/backend/x11/keymap.h"
+#include "platform/backend/keymap.h"
 #include "xdg-decoration-client.h"
 #include "xdg-shell-client.h"
 
@@ -129,7 +129,7 @@ void WaylandBackend::CreateTopLevel(HWND hwnd, const TopLevelInfo& info) {
         xdg_surface_add_listener(t->xsurface, &kSurfaceListener, t.get());
         t->toplevel = xdg_surface_get_toplevel(t->xsurface);
         xdg_toplevel_add_listener(t->toplevel, &kToplevelListener, t.get());
-        xdg_toplevel_set_title(t->toplevel, x11::Utf8FromWindows1252(info.title).c_str());
+        xdg_toplevel_set_title(t->toplevel, Utf8FromWindows1252(info.title).c_str());
         xdg_toplevel_set_app_id(t->toplevel, "korvane-bitmap6");
         xdg_toplevel_set_min_size(t->toplevel, Width(info.rect), Height(info.rect));
         xdg_toplevel_set_max_size(t->toplevel, Width(info.rect), Height(info.rect));
@@ -191,7 +191,7 @@ void WaylandBackend::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
     }
     if (t->toplevel && t->title != info.title) {
         t->title = info.title;
-        xdg_toplevel_set_title(t->toplevel, x11::Utf8FromWindows1252(t->title).c_str());
+        xdg_toplevel_set_title(t->toplevel, Utf8FromWindows1252(t->title).c_str());
     }
     wl_display_flush(display_);
 }

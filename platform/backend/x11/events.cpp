@@ -6,7 +6,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/backend/lock/relay.h"
-#include "platform/backend/x11/keymap.h"
+#include "platform/backend/keymap.h"
 
 #include <cstring>
 

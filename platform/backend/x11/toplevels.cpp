@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/backend/icon_argb.h"
-#include "platform/backend/x11/keymap.h"
+#include "platform/backend/keymap.h"
 
 namespace win::backend::x11 {
 

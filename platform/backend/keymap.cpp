@@ -1,10 +1,10 @@
-#include "platform/backend/x11/keymap.h"
+#include "platform/backend/keymap.h"
 
 #include <X11/keysym.h>
 
 #include "platform/user.h"
 
-namespace win::backend::x11 {
+namespace win::backend {
 
 namespace {
 
@@ -102,4 +102,4 @@ uint8_t TypedByteFromKeysym(unsigned long keysym, const char* bytes, int count) 
     return 0;
 }
 
-}  // namespace win::backend::x11
+}  // namespace win::backend

@@ -1,13 +1,13 @@
-// Keyboard and text translation for the X11 back end: keysyms to virtual keys and to
-// Windows-1252 bytes, and Windows-1252 titles to UTF-8 for the window manager. Kept free of
-// Xlib's headers so that tests can use it without a display.
+// Keyboard and text translation for the back ends: keysyms (X11's and xkbcommon's are the same
+// numbers) to virtual keys and to Windows-1252 bytes, and Windows-1252 titles to UTF-8 for the
+// desktop. Kept free of Xlib's headers so that tests can use it without a display.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace win::backend::x11 {
+namespace win::backend {
 
 // Virtual key for the key's unshifted keysym (XLookupKeysym index 0). Keys without a virtual key
 // of their own give kUnknownKey: they still arrive as key presses, so every key wakes the saver.
@@ -22,4 +22,4 @@ uint8_t TypedByteFromKeysym(unsigned long keysym, const char* bytes, int count);
 // A Windows-1252 text as UTF-8; bytes that Windows-1252 leaves undefined become U+FFFD.
 std::string Utf8FromWindows1252(std::string_view text);
 
-}  // namespace win::backend::x11
+}  // namespace win::backend

@@ -1,0 +1,31 @@
+# Helpers that keep the layers apart (see docs/architecture.md, "Build targets").
+
+# korvane_glob(OUT DIR...): the .cpp files under each folder. A folder that is one target's own
+# (a back end, an app folder) is globbed; files of a shared folder are listed by the target.
+function(korvane_glob out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# The headers of a library that live on the compiler's default path, where a private link alone
+# would not keep them out.
+set(KORVANE_HEADERS_X11 X11/Xlib.h X11/Xutil.h X11/Xatom.h X11/Xresource.h X11/XKBlib.h X11/keysym.h
+    X11/X.h X11/extensions/XShm.h X11/extensions/Xfixes.h)
+set(KORVANE_HEADERS_PNG png.h libpng16/png.h)
+
+# korvane_forbid(TARGET LIBRARY...): including a header of LIBRARY (X11, PNG) in TARGET's sources
+# is a compile error. A folder of stand-ins that say so comes first on the target's include path.
+function(korvane_forbid target)
+  set(dir ${CMAKE_BINARY_DIR}/forbidden/${target})
+  foreach(lib IN LISTS ARGN)
+    foreach(header IN LISTS KORVANE_HEADERS_${lib})
+      file(CONFIGURE OUTPUT ${dir}/${header} CONTENT
+        "#error \"${target} does not use ${lib}: it reaches it only through the back end's seam\"\n")
+    endforeach()
+  endforeach()
+  target_include_directories(${target} BEFORE PRIVATE ${dir})
+endfunction()
