@@ -43,6 +43,10 @@ std::unique_ptr<Backend> OpenHeadless(const Options& options, BackendInputs inpu
         backend = std::make_unique<HeadlessBackend>(w, h, *inputs.desktop);
     }
     backend->Add(inputs.script);
+    // A saver ends after its tick count, else once its script is used up (options.cpp refuses a
+    // saver with neither).
+    if (IsSaverCommandLine(options.commandLine) && !options.ticks && !options.script.empty())
+        backend->EndAt(win::backend::ScriptEnd(inputs.script));
     return backend;
 }
 

@@ -202,11 +202,12 @@ std::string UsageText() {
            "                          else x11 when $DISPLAY is set, else headless\n"
            "  --size=WxH              headless screen size (default 640x480, or the --desktop picture's)\n"
            "  --desktop=FILE.png      the desktop picture to start from instead of the screen's\n"
-           "  --ticks=N               end the run after N saver ticks\n"
+           "  --ticks=N               end the run after N saver ticks (a headless saver needs this or --script)\n"
            "  --record=DIR            write the screen as DIR/frame-NNNNN.png after every tick\n"
            "  --seed=N                seed the random numbers with N instead of the time\n"
            "  --profile-dir=DIR       read and write control.ini in DIR\n"
-           "  --script=FILE           headless input events, one per line (see docs/headless.md)\n"
+           "  --script=FILE           headless input events, one per line (see docs/headless.md); without\n"
+           "                          --ticks a saver ends 5 s after the last one\n"
            "  --root                  run the saver in the window $XSCREENSAVER_WINDOW names, else on the\n"
            "                          root window; the screen-saver framework wakes and locks\n"
            "  --window-id=ID          run the saver in the X window ID (decimal or 0x hex)\n"
@@ -275,6 +276,9 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     if (const char* why = chosen.unavailable(here)) return Fail(std::string("--backend=") + chosen.name + ": " + why);
     if (o.backend != BackendKind::Headless && !o.script.empty())
         return Fail("--script works only with --backend=headless");
+    // On the virtual clock nothing else would end it: it would run for ever at full speed.
+    if (o.backend == BackendKind::Headless && IsSaverCommandLine(o.commandLine) && !o.ticks && o.script.empty())
+        return Fail("a headless saver run needs an end: add --ticks=N or --script=FILE");
     r.run = true;
     return r;
 }

@@ -11,6 +11,7 @@
 #include "app/backends.h"
 #include "app/locker.h"
 #include "app/program_names.h"
+#include "app/record_space.h"
 #include "app/terminate.h"
 #include "host/host.h"
 #include "host/module_state.h"
@@ -73,8 +74,18 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::
         inputs.lockerSocket = locker->socket;
         inputs.lockerCover = locker->cover;
     }
+    const std::optional<uint64_t> frames = FramesAtMost(options, inputs.script);
     exitCode = 1;
-    return BackendOf(options.backend).open(options, std::move(inputs), error);
+    auto backend = BackendOf(options.backend).open(options, std::move(inputs), error);
+    // The screen's size is known once the back end is open; nothing is shown yet.
+    if (backend && frames && *frames > 0) {
+        error = RecordRoomProblem(options.record, *frames, backend->Screen().width, backend->Screen().height);
+        if (!error.empty()) {
+            exitCode = 2;
+            return nullptr;
+        }
+    }
+    return backend;
 }
 
 int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance) {

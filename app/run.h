@@ -17,8 +17,8 @@ int Main(int argc, char** argv);
 void ApplySettings(const Options& options);
 
 // Opens the back end that `options` asks for (backends.h), nothing covered yet. nullptr with a
-// one-line `error` and the exit code to end with (2 for bad input, 1 when the display fails)
-// otherwise.
+// one-line `error` and the exit code to end with (2 for bad input and for a recording that may
+// not fit into its folder's free space, 1 when the display fails) otherwise.
 // `locker`, when not null, is the locker this saver process draws for; its picture moves into
 // the back end.
 struct LockChannel;

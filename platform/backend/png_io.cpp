@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,11 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
         return false;
     }
     return true;
+}
+
+uint64_t PngSizeAtMost(int width, int height) {
+    const uint64_t raw = static_cast<uint64_t>(std::max(height, 0)) * (1 + 3 * static_cast<uint64_t>(std::max(width, 0)));
+    return raw + raw / 128 + 1024;
 }
 
 }  // namespace win::backend

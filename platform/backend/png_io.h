@@ -27,4 +27,9 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error);
 // Writes the surface as an 8-bit RGB PNG. On failure returns false with a one-line `error`.
 bool WritePng(const std::string& path, const Surface& surface, std::string& error);
 
+// The most bytes WritePng writes for a surface of that size, whatever its pixels: the raw rows
+// (a filter byte and three bytes a pixel), 1/128 of them more for deflate's stored blocks and the
+// framing of the data chunks (both well under that), and 1 KiB for the signature and the other chunks.
+uint64_t PngSizeAtMost(int width, int height);
+
 }  // namespace win::backend

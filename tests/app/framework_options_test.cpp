@@ -51,8 +51,8 @@ TEST(FrameworkOptions, TheVariableAloneLeavesOtherRunsAlone) {
         {{"c"}, true, "c"},
         {{"x"}, true, "x"},
         {{"/s", "x"}, true, "/s x"},
-        {{"--backend=headless", "/s"}, true, "/s"},
-        {{"/s"}, false, "/s"},         // no display: the variable cannot name anything
+        {{"--backend=headless", "--ticks=1", "/s"}, true, "/s"},
+        {{"--ticks=1", "/s"}, false, "/s"},  // no display: the variable cannot name anything
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -55,10 +55,10 @@ TEST_F(JoinLockerTest, RefusesWhatIsNoLocker) {
 
 TEST(LockerStartUp, AVariableThatLeadsNowhereEndsWithTwo) {
     setenv(kLockFdVariable, "250", 1);
-    char program[] = "korvane-bitmap6", backend[] = "--backend=headless", saver[] = "/s";
-    char* argv[] = {program, backend, saver, nullptr};
+    char program[] = "korvane-bitmap6", backend[] = "--backend=headless", ticks[] = "--ticks=1", saver[] = "/s";
+    char* argv[] = {program, backend, ticks, saver, nullptr};
     testing::internal::CaptureStderr();
-    const int code = Main(3, argv);
+    const int code = Main(4, argv);
     const std::string err = testing::internal::GetCapturedStderr();
     unsetenv(kLockFdVariable);
     EXPECT_EQ(code, 2);

@@ -29,7 +29,8 @@ TEST(Options, CommandLineIsTheRestJoinedWithSingleBlanks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        ParseOutcome r = ParseOptions(c.args, false);
+        // With a display: a headless "/s" would need an end (--ticks or --script).
+        ParseOutcome r = ParseOptions(c.args, true);
         ASSERT_TRUE(r.run) << r.err;
         EXPECT_EQ(r.options.commandLine, c.commandLine);
         EXPECT_EQ(r.err, "");
@@ -58,7 +59,8 @@ TEST(Options, ValuesAreStored) {
 TEST(Options, DefaultsDependOnTheDisplay) {
     ParseOutcome withDisplay = ParseOptions({"/s"}, true);
     EXPECT_EQ(withDisplay.options.backend, BackendKind::X11);
-    ParseOutcome without = ParseOptions({"/s"}, false);
+    ParseOutcome without = ParseOptions({"/c"}, false);
+    ASSERT_TRUE(without.run) << without.err;
     EXPECT_EQ(without.options.backend, BackendKind::Headless);
     EXPECT_EQ(without.options.width, 640);
     EXPECT_EQ(without.options.height, 480);
@@ -141,7 +143,7 @@ TEST(Options, DefaultBackendFollowsTheEnvironment) {
     };
     const WaylandSeen none{}, forcedX{true, false}, preferred{true, true};
     const Case cases[] = {
-        {{"/s"}, false, none, nullptr, BackendKind::Headless},
+        {{"--ticks=1", "/s"}, false, none, nullptr, BackendKind::Headless},
         {{"/s"}, true, none, nullptr, BackendKind::X11},
         {{"/s"}, true, preferred, nullptr, BackendKind::Wayland},
         {{"/s"}, false, preferred, nullptr, BackendKind::Wayland},
@@ -159,6 +161,34 @@ TEST(Options, DefaultBackendFollowsTheEnvironment) {
     }
     ParseOutcome script = ParseOptions({"--script=s", "/s"}, false, nullptr, preferred);
     EXPECT_EQ(script.err, "korvane-bitmap6: --script works only with --backend=headless\n");
+}
+
+TEST(Options, AHeadlessSaverRunNeedsSomethingThatEndsIt) {
+    const char* const kRefusal =
+        "korvane-bitmap6: a headless saver run needs an end: add --ticks=N or --script=FILE\n";
+    const struct {
+        Args args;
+        bool display;
+        bool runs;
+    } cases[] = {
+        {{"/s"}, false, false},
+        {{"-S"}, false, false},
+        {{"--backend=headless", "/s"}, true, false},
+        {{"--record=f", "--seed=1", "/s"}, false, false},
+        {{"--ticks=1", "/s"}, false, true},
+        {{"--script=s.txt", "/s"}, false, true},
+        {{"/c"}, false, true},  // a configure dialog ends when nothing is left to happen
+        {{}, false, true},
+        {{"/s", "x"}, false, true},
+        {{"/s"}, true, true},  // on X the user wakes it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ParseOutcome r = ParseOptions(c.args, c.display);
+        EXPECT_EQ(r.run, c.runs);
+        EXPECT_EQ(r.err, c.runs ? "" : kRefusal);
+        EXPECT_EQ(r.exitCode, c.runs ? 0 : 2);
+    }
 }
 
 TEST(Options, AnUnknownOptionAlsoShowsTheUsage) {

@@ -61,6 +61,15 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Makes the back end for `o` and runs the program on it to its end; -1 when there is none.
+    int RunToEnd(const Options& o) {
+        std::string error;
+        int code = 0;
+        auto backend = MakeBackend(o, error, code);
+        EXPECT_NE(backend, nullptr) << error;
+        return backend ? app::Run(o, std::move(backend), false) : -1;
+    }
+
     size_t Frames(const std::string& dir) {
         if (!fs::exists(dir)) return 0;
         return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
@@ -89,7 +98,7 @@ TEST_F(RunTest, UnusableDesktopFilesAreRefusedWithTwo) {
         SCOPED_TRACE(c.file);
         std::string error;
         int code = 0;
-        EXPECT_EQ(MakeBackend(Parse({"--desktop=" + c.file, "/s"}), error, code), nullptr);
+        EXPECT_EQ(MakeBackend(Parse({"--desktop=" + c.file, "--ticks=1", "/s"}), error, code), nullptr);
         EXPECT_EQ(code, 2);
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
@@ -111,7 +120,7 @@ TEST_F(RunTest, BadScriptsAndRecordFoldersAreRefusedWithTwo) {
         SCOPED_TRACE(c.option);
         std::string error;
         int code = 0;
-        EXPECT_EQ(MakeBackend(Parse({c.option, "/s"}), error, code), nullptr);
+        EXPECT_EQ(MakeBackend(Parse({c.option, "--ticks=1", "/s"}), error, code), nullptr);
         EXPECT_EQ(code, 2);
         EXPECT_EQ(error, c.error);
     }
@@ -208,8 +217,61 @@ TEST_F(RunTest, ScriptedInputWakesTheSaver) {
     EXPECT_EQ(Frames(Path("frames")), 4u);
 }
 
+TEST_F(RunTest, AScriptedSaverRunEndsFiveSecondsAfterItsLastEvent) {
+    // Ticks every 250 ms; the last event at 1000 ms, so the run ends at 6000 ms, before that tick.
+    std::ofstream(Path("s.txt")) << "1000 expose 0 0 1 1\n";
+    EXPECT_EQ(RunToEnd(Parse({"--script=" + Path("s.txt"), "--record=" + Path("frames"), "--size=16x12", "/s"})), 0);
+    EXPECT_EQ(Frames(Path("frames")), 23u);
+}
+
+TEST_F(RunTest, AProtectedSaverLeftAtItsPromptStillEnds) {
+    fs::create_directories(Path("profile"));
+    std::ofstream(Path("profile/control.ini")) << "[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n";
+    std::ofstream(Path("s.txt")) << "1100 key shift\n+500 text geh\n";
+    EXPECT_EQ(RunToEnd(Parse({"--script=" + Path("s.txt"), "--size=320x240", "/s"})), 0);
+}
+
+TEST_F(RunTest, ARecordingThatMayNotFitIsRefusedBeforeAnyFrame) {
+    // 10^11 ms of script: at 250 ms a tick (10^11 + 5000) / 250 + 1 frames, at Speed=1000 a quarter.
+    std::ofstream(Path("long.txt")) << "100000000000 expose 0 0 1 1\n";
+    const std::string script = "--script=" + Path("long.txt");
+    const struct {
+        std::vector<std::string> args;
+        const char* speed;  // in the profile; nullptr for none
+        const char* refusal;  // how the line begins; nullptr when the run may start
+    } cases[] = {
+        {{"--ticks=4294967295", "/s"}, nullptr, "--record: 4294967295 frames of 640x480 may need "},
+        {{script, "/s"}, nullptr, "--record: 400000021 frames of 640x480 may need "},
+        {{script, "/s"}, "1000", "--record: 100000006 frames of 640x480 may need "},
+        {{script, "--ticks=2", "/s"}, nullptr, nullptr},  // the tick count ends it first
+        {{"--ticks=4294967295", "/c"}, nullptr, nullptr},   // a configure dialog records nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        fs::remove_all(Path("profile"));
+        if (c.speed) {
+            fs::create_directories(Path("profile"));
+            std::ofstream(Path("profile/control.ini")) << "[Screen Saver.Korvane Dur6]\nSpeed=" << c.speed << "\n";
+        }
+        std::vector<std::string> args = c.args;
+        args.push_back("--record=" + Path("frames"));
+        std::string error;
+        int code = 0;
+        auto backend = MakeBackend(Parse(args), error, code);
+        if (!c.refusal) {
+            EXPECT_NE(backend, nullptr) << error;
+            continue;
+        }
+        EXPECT_EQ(backend, nullptr);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_EQ(Frames(Path("frames")), 0u);
+    }
+}
+
 TEST_F(RunTest, ASecondSaverEndsAtOnceWithZero) {
-    Options o = Parse({"--record=" + Path("frames"), "/s"});
+    Options o = Parse({"--record=" + Path("frames"), "--ticks=5", "/s"});
     std::string error;
     int code = 0;
     auto backend = MakeBackend(o, error, code);
@@ -243,7 +305,7 @@ TEST_F(RunTest, TheProgramAnswersHelpVersionAndBadInput) {
                                "--ticks=x /s", "--seed=-1 /s", "--backend=x11 /s"};
     for (const std::string& args : bad) {
         SCOPED_TRACE(args);
-        EXPECT_EQ(Program("--record=" + frames + " " + args, &out, &err), 2);
+        EXPECT_EQ(Program("--record=" + frames + " --ticks=3 " + args, &out, &err), 2);
         EXPECT_EQ(out, "");
         EXPECT_EQ(err.rfind("korvane-bitmap6: ", 0), 0u) << err;
         EXPECT_EQ(Frames(frames), 0u) << "nothing is drawn";

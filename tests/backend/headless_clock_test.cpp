@@ -111,6 +111,33 @@ TEST(HeadlessClock, WithNothingLeftAndNoDeadlineTheRunIsTerminated) {
     EXPECT_EQ(ev.type, EventType::Terminate);
 }
 
+TEST(HeadlessClock, AScriptedRunEndsAtItsEndOnceEveryEventHasCome) {
+    const std::vector<ScriptedEvent> script{{100, Key('A')}, {200, Key('B')}};
+    EXPECT_EQ(ScriptEnd(script), 200u + kRunOnAfterScriptMs);
+    EXPECT_EQ(ScriptEnd({}), kRunOnAfterScriptMs);
+    EXPECT_EQ(ScriptEnd({{UINT64_MAX - 1, Key('A')}}), UINT64_MAX) << "no wrap to an early end";
+
+    HeadlessBackend b;
+    b.Add(script);
+    b.EndAt(150);  // earlier than the last event: the end waits for it
+    Event ev;
+    ASSERT_TRUE(b.Wait(ev, 1000));
+    EXPECT_EQ(ev.vk, 'A');
+    ASSERT_TRUE(b.Wait(ev, 1000));
+    EXPECT_EQ(ev.vk, 'B');
+    EXPECT_EQ(b.Now(), 200u);
+
+    b.EndAt(ScriptEnd(script));
+    // Deadlines before the end pass as before; the one that reaches it ends the run there.
+    EXPECT_FALSE(b.Wait(ev, 5199));
+    EXPECT_EQ(b.Now(), 5199u);
+    ASSERT_TRUE(b.Wait(ev, 5450));
+    EXPECT_EQ(ev.type, EventType::Terminate);
+    EXPECT_EQ(b.Now(), 5200u);
+    ASSERT_TRUE(b.Wait(ev, 5450));
+    EXPECT_EQ(ev.type, EventType::Terminate) << "and it stays ended";
+}
+
 TEST(HeadlessPointer, ScriptedMovesAndButtonsMoveThePointerAndStayOnTheScreen) {
     HeadlessBackend b(100, 80);
     b.Add(Make(EventType::PointerMove, 10, 12), 1);

@@ -138,5 +138,20 @@ TEST_F(PngTest, WritingWhereNoFileCanBeIsAnError) {
     EXPECT_FALSE(WritePng(Path("empty.png"), Surface{}, error));
 }
 
+TEST_F(PngTest, NoFrameIsLargerThanTheBoundForItsSize) {
+    // Noise does not compress: the file comes close to the bound but never passes it.
+    uint32_t next = 12345;
+    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {1000, 1}, {1, 1000}, {17, 301}, {640, 480}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        for (uint32_t& p : px) p = (next = next * 1103515245 + 12345) >> 8;
+        std::string error;
+        ASSERT_TRUE(WritePng(Path("noise.png"), Surface{w, h, w, px.data()}, error)) << error;
+        const uint64_t size = Slurp(Path("noise.png")).size(), samples = 3 * static_cast<uint64_t>(w) * h;
+        EXPECT_LE(size, PngSizeAtMost(w, h));
+        EXPECT_GE(size, samples) << "the pixels were not noise";
+    }
+}
+
 }  // namespace
 }  // namespace win::backend

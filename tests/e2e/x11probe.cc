@@ -26,6 +26,11 @@
 //   x11probe input-mask WIN           print the input events any client selects on the window (hex)
 //   x11probe icon WIN X Y             print _NET_WM_ICON's size and its pixel at X Y as WxH AARRGGBB
 //   x11probe set-resources TEXT       make TEXT the server's resource database (RESOURCE_MANAGER)
+//   x11probe wm-check self|stale      stand for a window manager: a window (kept after the probe ends)
+//                                     that the root's _NET_SUPPORTING_WM_CHECK names and that names
+//                                     itself (self), or one that does not (stale: a manager gone); print its id
+//   x11probe focus-on WIN MS          wait until WIN has the input focus; exit 1 when it did not within MS
+//                                     and print the window that has it
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -307,6 +312,37 @@ int SetResources(const char* text) {
     return 0;
 }
 
+int WmCheck(bool self) {
+    XSetCloseDownMode(dpy, RetainPermanent);
+    Window w = XCreateSimpleWindow(dpy, root, -10, -10, 1, 1, 0, 0, 0);  // never mapped, as a manager's is
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(dpy, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&w), 1);
+    if (self) XChangeProperty(dpy, w, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&w), 1);
+    XSync(dpy, False);
+    std::printf("0x%lx\n", w);
+    return 0;
+}
+
+Window Focus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    return focus;
+}
+
+int FocusOn(Window win, long long timeoutMs) {
+    XSelectInput(dpy, win, FocusChangeMask);
+    XSync(dpy, False);
+    long long deadline = NowMs() + timeoutMs;
+    XEvent ev;
+    while (Focus() != win)
+        if (!NextEvent(ev, deadline)) {
+            std::printf("0x%lx\n", Focus());
+            return 1;
+        }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,6 +391,8 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(cmd, "icon") && argc == 5)
         rc = Icon(Named(argv[2]), static_cast<int>(arg(3)), static_cast<int>(arg(4)));
     else if (!std::strcmp(cmd, "set-resources") && argc == 3) rc = SetResources(argv[2]);
+    else if (!std::strcmp(cmd, "wm-check") && argc == 3) rc = WmCheck(!std::strcmp(argv[2], "self"));
+    else if (!std::strcmp(cmd, "focus-on") && argc == 4) rc = FocusOn(Named(argv[2]), arg(3));
     XCloseDisplay(dpy);
     return rc;
 }

@@ -19,6 +19,12 @@ PixelMemory Pixels(int width, int height) {
 
 }  // namespace
 
+uint64_t ScriptEnd(const std::vector<ScriptedEvent>& script) {
+    uint64_t last = 0;
+    for (const ScriptedEvent& e : script) last = std::max(last, e.at);
+    return last > UINT64_MAX - kRunOnAfterScriptMs ? UINT64_MAX : last + kRunOnAfterScriptMs;
+}
+
 HeadlessBackend::HeadlessBackend(int width, int height)
     : pixels_(Pixels(width, height)), screen_{width, height, width, pixels_.data()} {
     DrawTestPicture(screen_);
@@ -76,8 +82,10 @@ bool HeadlessBackend::Wait(Event& ev, uint64_t deadline) {
         }
         return true;
     }
-    if (deadline == kNoDeadline) {
+    const bool usedUp = next_ == queue_.size();
+    if (deadline == kNoDeadline || (usedUp && deadline >= endAt_)) {
         // Nothing can ever happen again: end the run instead of waiting forever.
+        if (usedUp && endAt_ != kNoDeadline) now_ = std::max(now_, endAt_);
         ev = Event{};
         ev.type = EventType::Terminate;
         return true;

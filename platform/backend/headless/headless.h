@@ -25,6 +25,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptedEvent>& out, std::st
 // Reads and parses a script file; errors name the file: "FILE:N: what is wrong".
 bool LoadScript(const std::string& path, std::vector<ScriptedEvent>& out, std::string& error);
 
+// A saver run that has a script and no tick count goes on this long on the virtual clock after
+// the script's last event, so that what that event does shows (and is recorded), then ends.
+constexpr uint64_t kRunOnAfterScriptMs = 5000;
+// When such a run ends: the last event's time plus the run-on (the run-on alone for an empty script).
+uint64_t ScriptEnd(const std::vector<ScriptedEvent>& script);
+
 class HeadlessBackend : public Backend {
 public:
     // A screen of the given size showing the built-in test picture.
@@ -35,6 +41,9 @@ public:
     // Queues an event for virtual time `atMs`; events due at the same time keep their order.
     void Add(const Event& event, uint64_t atMs);
     void Add(const std::vector<ScriptedEvent>& events);
+    // Once every queued event has arrived, the run ends (as a signal would end it) when the clock
+    // reaches `atMs`: nothing could wake it after that.
+    void EndAt(uint64_t atMs) { endAt_ = atMs; }
 
     Surface& Screen() override { return screen_; }
     void Present(const RECT* rects, size_t count) override;
@@ -63,6 +72,7 @@ private:
     Surface screen_;
     std::vector<ScriptedEvent> queue_;  // sorted by time, stable
     size_t next_ = 0;
+    uint64_t endAt_ = kNoDeadline;
     bool pointerShown_ = true;
     bool locked_ = false;
     bool lockFails_ = false;

@@ -43,6 +43,7 @@ public:
     virtual POINT ToScreen(Window window, int x, int y, int rootX, int rootY);
     virtual void Exposed(const XExposeEvent& e) { (void)e; }
     virtual void Configured(const XConfigureEvent& e) { (void)e; }
+    virtual void Mapped(Window window) { (void)window; }
     virtual void Destroyed(Window window) { (void)window; }
     virtual void WindowManagerAsked(const XClientMessageEvent& e) { (void)e; }
 

@@ -155,6 +155,9 @@ void Connection::Translate(XEvent& xe) {
         case ConfigureNotify:
             session_->Configured(xe.xconfigure);
             return;
+        case MapNotify:
+            session_->Mapped(xe.xmap.window);
+            return;
         case DestroyNotify:
             session_->Destroyed(xe.xdestroywindow.window);
             return;

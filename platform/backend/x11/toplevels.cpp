@@ -131,6 +131,8 @@ void TopLevelSession::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
         TopLevel t;
         t.rect = info.rect;
         t.title = info.title;
+        t.owner = info.owner;
+        t.popup = info.popup;
         t.xwindow = Create(info);
         topLevels_[hwnd] = t;
         XFlush(d);
@@ -152,7 +154,44 @@ void TopLevelSession::TopLevelGone(HWND hwnd) {
     auto it = topLevels_.find(hwnd);
     if (it == topLevels_.end()) return;
     XDestroyWindow(c_.display(), it->second.xwindow);
+    const HWND owner = it->second.popup ? 0 : it->second.owner;
     topLevels_.erase(it);
+    // A closed dialog gives the keyboard back to the dialog below it, as a window manager would.
+    if (auto below = topLevels_.find(owner); owner && below != topLevels_.end() && below->second.mapped)
+        Focus(below->second);
+    XFlush(c_.display());
+}
+
+bool TopLevelSession::WindowManagerRuns() {
+    Display* d = c_.display();
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    // The window a window's property names, 0 for none (or for a window that does not exist).
+    auto named = [&](Window w) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window found = 0;
+        if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            type == XA_WINDOW && format == 32 && count == 1 && data)
+            found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return found;
+    };
+    const Window wm = named(c_.root());
+    return wm != 0 && named(wm) == wm;
+}
+
+void TopLevelSession::Focus(TopLevel& t) {
+    if (t.popup || WindowManagerRuns()) return;
+    XSetInputFocus(c_.display(), t.xwindow, RevertToParent, CurrentTime);
+}
+
+void TopLevelSession::Mapped(Window xwindow) {
+    TopLevel* t = Find(xwindow);
+    if (!t || t->mapped) return;
+    t->mapped = true;
+    Focus(*t);
     XFlush(c_.display());
 }
 

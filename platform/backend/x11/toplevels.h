@@ -28,6 +28,9 @@ public:
     void Exposed(const XExposeEvent& e) override;
     void Configured(const XConfigureEvent& e) override;
     void WindowManagerAsked(const XClientMessageEvent& e) override;
+    // Without a window manager nobody else gives a dialog the keyboard: it takes the focus once
+    // the server has mapped it (a menu never does).
+    void Mapped(Window window) override;
 
 private:
     // A top-level window shown as an X window of its own at the same place; it shows the
@@ -36,12 +39,20 @@ private:
         Window xwindow = 0;
         RECT rect;  // screen coordinates, as the platform placed it
         std::string title;
+        HWND owner = 0;
+        bool popup = false;
+        bool mapped = false;
     };
     const TopLevel* Find(Window xwindow, HWND* hwnd = nullptr) const;
     TopLevel* Find(Window xwindow, HWND* hwnd = nullptr);
     Window Create(const TopLevelInfo& info);
     void SetTitle(Window xwindow, const std::string& title);
     void SetIcon(Window xwindow);
+    // A window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a window whose own
+    // property names itself (a property left behind by a manager that is gone names no such window).
+    bool WindowManagerRuns();
+    // Gives a dialog the input focus unless it is a menu or a window manager runs.
+    void Focus(TopLevel& t);
 
     std::string name_;
     std::vector<uint32_t> icon_;

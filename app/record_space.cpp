@@ -1,0 +1,57 @@
+#include "app/record_space.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/host.h"
+#include "platform/backend/png_io.h"
+#include "platform/user/wm.h"
+#include "saver/saver.h"
+
+namespace app {
+
+namespace {
+
+uint64_t SaturatingProduct(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
+
+// The saver's tick interval in ms, read from its settings as the saver reads them when it starts
+// (SaverWinMain loads the section's name, the window's creation the settings).
+uint64_t SaverTickInterval() {
+    ModuleInstance = 1;
+    LoadString(ModuleInstance, 1007, SaverSection, sizeof SaverSection);
+    LoadSaverStrings();
+    ReadSaverSettings();
+    return std::max<uint64_t>(Speed, win::wm::kMinTimerInterval);
+}
+
+uint64_t MegabytesUp(uint64_t bytes) { return bytes / 1000000 + (bytes % 1000000 != 0); }
+
+}  // namespace
+
+std::optional<uint64_t> FramesAtMost(const Options& options, const std::vector<win::backend::ScriptedEvent>& script) {
+    // Only the saver window's ticks are recorded.
+    if (options.record.empty() || !IsSaverCommandLine(options.commandLine)) return 0;
+    if (options.ticks) return *options.ticks;
+    if (options.backend != BackendKind::Headless || options.script.empty()) return std::nullopt;
+    // One tick per interval at most; the timer starts at the clock's 0 at the earliest.
+    return win::backend::ScriptEnd(script) / SaverTickInterval() + 1;
+}
+
+std::string RoomProblem(const std::string& dir, uint64_t frames, int width, int height, uint64_t freeBytes) {
+    const uint64_t need = SaturatingProduct(frames, win::backend::PngSizeAtMost(width, height));
+    if (need <= freeBytes) return {};
+    return "--record: " + std::to_string(frames) + " frames of " + std::to_string(width) + "x" +
+           std::to_string(height) + " may need " + std::to_string(MegabytesUp(need)) + " MB, but " + dir + " has " +
+           std::to_string(freeBytes / 1000000) + " MB free (ask for fewer --ticks, a smaller --size, or another folder)";
+}
+
+std::string RecordRoomProblem(const std::string& dir, uint64_t frames, int width, int height) {
+    struct statvfs fs {};
+    if (statvfs(dir.c_str(), &fs) != 0) return "--record: cannot read the free space of " + dir + ": " + std::strerror(errno);
+    return RoomProblem(dir, frames, width, height, SaturatingProduct(fs.f_bavail, fs.f_frsize));
+}
+
+}  // namespace app
