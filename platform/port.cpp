@@ -65,7 +65,7 @@ bool Start(std::unique_ptr<backend::Backend> backend, Show show, std::string& er
     backend::Backend& b = *P().backend;
     gdi_internal::AttachScreen(&b.Screen());
     ResetWindowManager();
-    wm::CopyDesktop();
+    if (b.ShowsBareScreen()) wm::CopyDesktop();
     wm::InitWindows();
     wm::SetPointerPos(b.Pointer());
     user_internal::RegisterControlClasses();

@@ -104,6 +104,11 @@ public:
     // Dots per inch for the dialog font.
     virtual int Dpi() { return 96; }
 
+    // Whether screen pixels that no window covers are ever seen. The platform keeps a copy of the
+    // desktop picture to paint them with (a whole screen of memory) only when they are; a back end
+    // that shows nothing but its windows (a cover, top-level windows of their own) says no.
+    virtual bool ShowsBareScreen() { return true; }
+
 protected:
     POINT pointer_;
 };

@@ -80,6 +80,7 @@ public:
         topLevels.push_back({hwnd, info});
     }
     void TopLevelGone(win::HWND hwnd) override { gone.push_back(hwnd); }
+    bool ShowsBareScreen() override { return bareScreenShown; }
 
     uint32_t Pixel(int x, int y) { return Screen().row(y)[x]; }
     void SetPointer(win::POINT p) { pointer_ = p; }
@@ -93,6 +94,7 @@ public:
     std::vector<bool> showCalls;
     bool pointerShown = true;
     int ungrabs = 0;
+    bool bareScreenShown = true;  // what ShowsBareScreen answers; set before port::Start
     struct Shown {
         win::HWND hwnd;
         win::backend::TopLevelInfo info;

@@ -155,6 +155,26 @@ TEST_F(WmPaintTest, UncoveredDesktopGetsItsPictureBackAndIsPresented) {
     EXPECT_GE(shown.bottom, 30);
 }
 
+// A back end that never shows the bare screen gets no copy of the desktop kept for it (a whole
+// screen of memory): what a destroyed window leaves is not painted back.
+TEST(WmDesktopCopy, KeptOnlyWhereTheBareScreenShows) {
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        auto owned = std::make_unique<FakeBackend>(80, 60);
+        FakeBackend& backend = *owned;
+        backend.bareScreenShown = shown;
+        port::Start(std::move(owned));
+        ASSERT_NE(rec::Register("Rec", static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+        const HWND hwnd = rec::Popup(RECT{10, 10, 40, 30});
+        rec::Drain();
+        ASSERT_EQ(backend.Pixel(15, 15), kBlack);
+        DestroyWindow(hwnd);
+        rec::Drain();
+        EXPECT_EQ(backend.Pixel(15, 15), shown ? FakeBackend::DesktopPixel(15, 15) : kBlack);
+        port::Stop();
+    }
+}
+
 TEST_F(WmPaintTest, MovingWithoutRepaintCarriesThePixels) {
     const HWND hwnd = rec::Popup(RECT{10, 10, 30, 30});
     Settle();

@@ -115,6 +115,7 @@ const zwlr_layer_surface_v1_listener kCoverListener = {OnCoverConfigure, OnCover
 void WaylandBackend::CaptureDesktop() {
     CaptureOutputs();
     if (desktop_) PlacePicture(*desktop_);
+    desktop_.reset();  // a screen of memory that the screen holds now
 }
 
 void WaylandBackend::CaptureOutputs() {

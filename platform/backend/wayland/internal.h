@@ -118,6 +118,8 @@ public:
     void ShowPointer(bool show) override;
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override;
     void TopLevelGone(HWND hwnd) override;
+    // The covers or the toplevels show the screen, never the rest.
+    bool ShowsBareScreen() override { return false; }
 
     // cover.cpp: the saver's steps (backend.h).
     void CaptureDesktop() override;

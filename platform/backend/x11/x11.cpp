@@ -35,6 +35,8 @@ public:
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override { shown_->TopLevelChanged(hwnd, info); }
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     int Dpi() override { return connection_.dpi(); }
+    // The cover, a framework's window or our top-level windows show the screen, never the rest.
+    bool ShowsBareScreen() override { return false; }
 
 private:
     void Show(Session* session) {
@@ -67,6 +69,7 @@ bool X11Backend::Open(X11Options options, std::string& error) {
 void X11Backend::CaptureDesktop() {
     saver_->CaptureDesktop();
     if (desktop_) connection_.image().Place(*desktop_);
+    desktop_.reset();  // a screen of memory that the image holds now
 }
 
 bool X11Backend::Cover(std::string& error) {
