@@ -4,8 +4,10 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -57,9 +59,9 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error) {
     }
     image.format = PNG_FORMAT_BGR;
     const size_t width = image.width, height = image.height;
-    std::vector<png_byte> bgr(width * height * 3);
+    std::vector<png_byte> rgb(width * height * 3);
     png_color black{0, 0, 0};
-    if (!png_image_finish_read(&image, &black, bgr.data(), 0, nullptr)) {
+    if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
         error = path + " is truncated or damaged: " + Describe(image.message);
         return false;
     }
@@ -67,10 +69,67 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error) {
     out.height = static_cast<int>(height);
     out.pixels.resize(width * height);
     for (size_t i = 0; i < out.pixels.size(); ++i) {
-        const png_byte* p = &bgr[i * 3];
+        const png_byte* p = &rgb[i * 3];
         out.pixels[i] = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
     }
     return true;
+}
+
+void ToRgb(const Surface& surface, uint8_t* out) {
+    const int width = surface.width;
+    for (int y = 0; y < surface.height; ++y) {
+        const uint32_t* row = surface.row(y);
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four pixels, 0x00RRGGBB each, are twelve bytes R G B: three stores instead of twelve.
+            for (; x + 4 <= width; x += 4, out += 12) {
+                const uint32_t a = __builtin_bswap32(row[x]) >> 8, b = __builtin_bswap32(row[x + 1]) >> 8,
+                               c = __builtin_bswap32(row[x + 2]) >> 8, d = __builtin_bswap32(row[x + 3]) >> 8;
+                const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+                std::memcpy(out, words, sizeof words);
+            }
+        }
+        for (; x < width; ++x, out += 3) {
+            out[0] = static_cast<uint8_t>(row[x] >> 16);
+            out[1] = static_cast<uint8_t>(row[x] >> 8);
+            out[2] = static_cast<uint8_t>(row[x]);
+        }
+    }
+}
+
+bool EncodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out, std::string& error) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&data, &size);
+    if (!stream) {
+        error = std::strerror(errno);
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    image.flags = PNG_IMAGE_FLAG_FAST;  // frames are written on every tick: speed over size
+    bool ok = png_image_write_to_stdio(&image, stream, 0, rgb, 0, nullptr) != 0;
+    if (!ok) error = Describe(image.message);
+    png_image_free(&image);
+    if (std::fclose(stream) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok) out.assign(data, data + size);
+    std::free(data);
+    return ok;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    File file(std::fopen(path.c_str(), "wb"));
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    ok = file && std::fclose(file.release()) == 0 && ok;
+    if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
+    return ok;
 }
 
 bool WritePng(const std::string& path, const Surface& surface, std::string& error) {
@@ -78,30 +137,13 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
         error = "cannot write " + path + ": the picture is empty";
         return false;
     }
-    const size_t width = static_cast<size_t>(surface.width);
-    std::vector<png_byte> bgr(width * static_cast<size_t>(surface.height) * 3);
-    png_byte* dst = bgr.data();
-    for (int y = 0; y < surface.height; ++y) {
-        const uint32_t* row = surface.row(y);
-        for (size_t x = 0; x < width; ++x, dst += 3) {
-            dst[0] = static_cast<png_byte>(row[x]);
-            dst[1] = static_cast<png_byte>(row[x] >> 8);
-            dst[2] = static_cast<png_byte>(row[x] >> 16);
-        }
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(surface.width);
-    image.height = static_cast<png_uint_32>(surface.height);
-    image.format = PNG_FORMAT_BGR;
-    image.flags = PNG_IMAGE_FLAG_FAST;  // frames are written on every tick: speed over size
-    if (!png_image_write_to_file(&image, path.c_str(), 0, bgr.data(), 0, nullptr)) {
-        error = "cannot write " + path + ": " + Describe(image.message);
-        png_image_free(&image);
+    std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height) * 3), png;
+    ToRgb(surface, rgb.data());
+    if (!EncodePng(rgb.data(), surface.width, surface.height, png, error)) {
+        error = "cannot write " + path + ": " + error;
         return false;
     }
-    return true;
+    return WriteFile(path, png, error);
 }
 
 }  // namespace win::backend

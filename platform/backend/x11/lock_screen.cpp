@@ -94,7 +94,8 @@ std::unique_ptr<LockScreen> LockScreen::Open(const std::string& title, const Pic
 
     // The desktop is read before anything of ours is on the screen, and kept as a sealed file.
     ScreenImage image;
-    if (!image.Create(d, DefaultVisual(d, screen), DefaultDepth(d, screen), s->width_, s->height_, error)) return nullptr;
+    if (!image.Create(d, DefaultVisual(d, screen), DefaultDepth(d, screen), s->width_, s->height_, s->root_, error))
+        return nullptr;
     if (!image.Capture(s->root_)) image.Clear();
     if (desktop) image.Place(*desktop);
     const Surface& p = image.surface();
@@ -161,7 +162,11 @@ void LockScreen::MakeCover(ScreenImage* image) {
     if (image) {
         picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                                 static_cast<unsigned>(DefaultDepth(display_, DefaultScreen(display_))));
-        image->Put(picture, gc_, RECT{0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_)});
+        // The image puts through a connection of its own: the pixmap must exist first, and hold
+        // the picture before the cover that shows it maps.
+        XSync(display_, False);
+        image->Put(picture, RECT{0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_)});
+        image->WaitForPuts();
     }
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
