@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/backend/png_io.h"
 #include "platform/backend/signals.h"
@@ -12,7 +13,8 @@ namespace app {
 
 namespace {
 
-// Frames in flight together take at most this much memory (two always fit).
+// Copies of the screen in flight together take at most this much memory (two always fit); each
+// worker's RGB rows and encoded file come on top.
 constexpr size_t kMemoryBudget = size_t{256} << 20;
 
 unsigned CoresOfThisProcess() {
@@ -48,8 +50,8 @@ void FrameWriter::Start(size_t frameBytes) {
 }
 
 void FrameWriter::Add(uint32_t number, const win::backend::Surface& screen) {
-    const size_t bytes = static_cast<size_t>(std::max(screen.width, 0)) * static_cast<size_t>(std::max(screen.height, 0)) * 3;
-    if (workers_.empty()) Start(bytes);
+    const size_t width = static_cast<size_t>(std::max(screen.width, 0)), height = static_cast<size_t>(std::max(screen.height, 0));
+    if (workers_.empty()) Start(width * height * sizeof(uint32_t));
     Frame frame;
     {
         std::unique_lock lock(mutex_);
@@ -59,9 +61,9 @@ void FrameWriter::Add(uint32_t number, const win::backend::Surface& screen) {
     }
     frame.number = number;
     frame.width = screen.width, frame.height = screen.height;
-    frame.rgb.resize(bytes);
-    if (bytes && screen.pixels) win::backend::ToRgb(screen, frame.rgb.data());
-    else frame.rgb.clear();
+    frame.pixels.resize(screen.pixels ? width * height : 0);
+    for (size_t y = 0; y < frame.pixels.size() / std::max<size_t>(width, 1); ++y)
+        std::memcpy(&frame.pixels[y * width], screen.row(static_cast<int>(y)), width * sizeof(uint32_t));
     {
         std::lock_guard lock(mutex_);
         frame.order = added_++;
@@ -71,7 +73,7 @@ void FrameWriter::Add(uint32_t number, const win::backend::Surface& screen) {
 }
 
 void FrameWriter::Work() {
-    std::vector<uint8_t> png;
+    std::vector<uint8_t> rgb, png;
     for (;;) {
         Frame frame;
         bool failedBefore = false;
@@ -84,19 +86,28 @@ void FrameWriter::Work() {
             failedBefore = !error_.empty();
         }
         const std::string path = FramePath(folder_, frame.number);
+        const uint64_t order = frame.order;
+        const int width = frame.width, height = frame.height;
+        const bool empty = frame.pixels.empty();
+        if (!empty && !failedBefore) {
+            rgb.resize(frame.pixels.size() * 3);
+            win::backend::ToRgb(win::backend::Surface{width, height, width, frame.pixels.data()}, rgb.data());
+        }
+        // The copy is turned into rows of the file: its memory can take the next screen.
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(std::move(frame));
+        }
+        changed_.notify_all();
         std::string error;
         bool encoded = false;
         if (failedBefore) {
-        } else if (frame.rgb.empty()) {
+        } else if (empty) {
             error = "cannot write " + path + ": the picture is empty";
-        } else if (!(encoded = win::backend::EncodePng(frame.rgb.data(), frame.width, frame.height, png, error))) {
+        } else if (!(encoded = win::backend::EncodePng(rgb.data(), width, height, png, error))) {
             error = "cannot write " + path + ": " + error;
         }
-        // The pixels are encoded: their memory can take the next screen while this waits its turn.
         std::unique_lock lock(mutex_);
-        const uint64_t order = frame.order;
-        free_.push_back(std::move(frame));
-        changed_.notify_all();
         changed_.wait(lock, [&] { return written_ == order; });
         // Only the frame whose turn it is writes or fails, so error_ cannot change meanwhile.
         if (error_.empty()) {

@@ -1,7 +1,8 @@
 // The recording of --record: each frame is taken from the screen at once and encoded as PNG by a
 // pool of workers, one a core, while the run goes on; the files are written in the order the
-// frames came. A bounded number of screens is in flight (one a worker and the one being taken):
-// adding waits while all are taken. Each worker holds at most one encoded file besides.
+// frames came. The screen is copied as it is (the tick goes on at once) and turned into the file's
+// RGB rows by the worker. A bounded number of copies is in flight (one a worker and the one being
+// taken): adding waits while all are taken. Each worker has its own RGB rows and encoded file.
 #pragma once
 
 #include <condition_variable>
@@ -32,7 +33,7 @@ public:
     // Waits until every frame added is written (or left out after a failure); returns Error().
     std::string Finish();
 
-    // How many frames may be in flight for frames of `bytes` bytes on `cores` cores.
+    // How many copies of a screen of `bytes` bytes may be in flight on `cores` cores.
     static size_t FramesInFlight(size_t bytes, unsigned cores);
 
 private:
@@ -40,7 +41,7 @@ private:
         uint64_t order = 0;
         uint32_t number = 0;
         int width = 0, height = 0;
-        std::vector<uint8_t> rgb;
+        std::vector<uint32_t> pixels;  // the screen's rows, packed
     };
     void Work();
     void Start(size_t frameBytes);

@@ -4,7 +4,10 @@
 
 #include <png.h>
 
-#include <bit>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,26 +78,40 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error) {
     return true;
 }
 
-void ToRgb(const Surface& surface, uint8_t* out) {
-    const int width = surface.width;
-    for (int y = 0; y < surface.height; ++y) {
-        const uint32_t* row = surface.row(y);
-        int x = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Four pixels, 0x00RRGGBB each, are twelve bytes R G B: three stores instead of twelve.
-            for (; x + 4 <= width; x += 4, out += 12) {
-                const uint32_t a = __builtin_bswap32(row[x]) >> 8, b = __builtin_bswap32(row[x + 1]) >> 8,
-                               c = __builtin_bswap32(row[x + 2]) >> 8, d = __builtin_bswap32(row[x + 3]) >> 8;
-                const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
-                std::memcpy(out, words, sizeof words);
-            }
-        }
-        for (; x < width; ++x, out += 3) {
-            out[0] = static_cast<uint8_t>(row[x] >> 16);
-            out[1] = static_cast<uint8_t>(row[x] >> 8);
-            out[2] = static_cast<uint8_t>(row[x]);
-        }
+namespace {
+
+// One row of 0x00RRGGBB pixels to R G B bytes, the plain way.
+void RowToRgb(const uint32_t* in, uint8_t* out, int width) {
+    for (int x = 0; x < width; ++x, out += 3) {
+        out[0] = static_cast<uint8_t>(in[x] >> 16);
+        out[1] = static_cast<uint8_t>(in[x] >> 8);
+        out[2] = static_cast<uint8_t>(in[x]);
     }
+}
+
+#if defined(__x86_64__)
+// Four pixels a shuffle: 16 bytes are stored of which 12 count, so a step runs only while at
+// least four more pixels follow in the row and the next step writes over the rest.
+__attribute__((target("ssse3"))) void RowToRgbShuffled(const uint32_t* in, uint8_t* out, int width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 8 <= width; x += 4, out += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), order));
+    RowToRgb(in + x, out, width - x);
+}
+#endif
+
+}  // namespace
+
+void ToRgb(const Surface& surface, uint8_t* out) {
+    auto row = RowToRgb;
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) row = RowToRgbShuffled;
+#endif
+    for (int y = 0; y < surface.height; ++y, out += static_cast<size_t>(surface.width) * 3)
+        row(surface.row(y), out, surface.width);
 }
 
 bool EncodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out, std::string& error) {

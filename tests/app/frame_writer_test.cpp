@@ -91,9 +91,9 @@ TEST(FrameWriterLimits, FramesInFlightAreOneAWorkerAndOneMoreWithinTheMemoryBudg
         size_t inFlight;
     };
     const Case cases[] = {
-        {1920 * 1080 * 3, 4, 5},     // one a core and the one being taken
-        {1920 * 1080 * 3, 1, 2},
-        {3840 * 2160 * 3, 15, 10},   // memory caps it: 256 MiB of 4K frames
+        {1920 * 1080 * 4, 4, 5},     // one a core and the one being taken
+        {1920 * 1080 * 4, 1, 2},
+        {3840 * 2160 * 4, 15, 8},    // memory caps it: 256 MiB of 4K screens
         {size_t{1} << 30, 15, 2},    // two always fit
         {0, 3, 4},
     };
