@@ -34,19 +34,19 @@ ScreenImage::~ScreenImage() {
         XDestroyImage(image_);  // frees the malloc'ed data too
     }
     if (gc_) XFreeGC(puts_ ? puts_ : display_, gc_);
-    if (puts_) XCloseDisplay(puts_);
+    if (puts_ && puts_ != display_) XCloseDisplay(puts_);
 }
 
-bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height) {
+bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height, bool ownConnection) {
     if (!XShmQueryExtension(display_)) return false;
-    puts_ = XOpenDisplay(DisplayString(display_));
+    puts_ = ownConnection ? XOpenDisplay(DisplayString(display_)) : display_;
     if (!puts_) return false;
     XImage* image = XShmCreateImage(puts_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
     auto fail = [&](void* addr) {
         if (image) image->data = nullptr, XDestroyImage(image);
         if (addr) shmdt(addr);
-        XCloseDisplay(puts_);
+        if (puts_ != display_) XCloseDisplay(puts_);
         puts_ = nullptr;
         return false;
     };
@@ -76,7 +76,7 @@ bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height)
 }
 
 bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width, int height, Drawable drawable,
-                         std::string& error) {
+                         std::string& error, bool ownConnection) {
     display_ = display;
     constexpr bool kLittleEndian = std::endian::native == std::endian::little;
     if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
@@ -84,7 +84,7 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
         error = "unsupported X visual (depth " + std::to_string(depth) + "); 24-bit TrueColor is needed";
         return false;
     }
-    if (!CreateShared(visual, depth, width, height)) {
+    if (!CreateShared(visual, depth, width, height, ownConnection)) {
         size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
         char* data = static_cast<char*>(std::calloc(bytes, 1));
         if (!data) {
@@ -169,10 +169,12 @@ void ScreenImage::Put(Drawable target, const RECT& rect, int offsetX, int offset
         XPutImage(display_, target, gc_, image_, left, top, left - offsetX, top - offsetY, w, h);
         return;
     }
-    // The server says with a completion event when it has read the memory.
-    XShmPutImage(puts_, target, gc_, image_, left, top, left - offsetX, top - offsetY, w, h, True);
+    // On a connection of its own the server says with a completion event when it has read the
+    // memory; on the main one the requests after it are ordered behind it anyway.
+    const bool own = puts_ != display_;
+    XShmPutImage(puts_, target, gc_, image_, left, top, left - offsetX, top - offsetY, w, h, own);
     lastPut_ = NextRequest(puts_) - 1;
-    putPending_ = true;
+    putPending_ = own;
 }
 
 void ScreenImage::Flush() { XFlush(shared_ ? puts_ : display_); }

@@ -27,9 +27,10 @@ public:
 
     // Makes a width x height image for the visual, put with a context made for `drawable` (of the
     // visual's depth). Fails with a one-line error for visuals other than 24-bit TrueColor in
-    // 32-bit pixels of this machine's byte order.
+    // 32-bit pixels of this machine's byte order. `ownConnection`: shared-memory puts go through
+    // a connection of their own (false: through `display`, in order with its other requests).
     bool Create(Display* display, Visual* visual, int depth, int width, int height, Drawable drawable,
-                std::string& error);
+                std::string& error, bool ownConnection = true);
     // Reads the drawable's picture at (0, 0) into the image; the drawable is at least as large.
     bool Capture(Drawable source);
     // Reads the image-sized area at (x, y) of a source of the given size into the image; where
@@ -45,18 +46,19 @@ public:
     void Flush();
     // Returns once the server has read the pixels of every put so far, so that they may change.
     // Without shared memory they went with the request; else this costs nothing once the server's
-    // word has come, and waits for it otherwise.
+    // word has come, and waits for it otherwise. Puts on the main connection are not waited for:
+    // only the requests after them are ordered behind them.
     void WaitForPuts();
 
     Surface& surface() { return surface_; }
     bool shared() const { return shared_; }
 
 private:
-    bool CreateShared(Visual* visual, int depth, int width, int height);
+    bool CreateShared(Visual* visual, int depth, int width, int height, bool ownConnection);
     void ClearPadBytes(int x, int y, int width, int height);
 
     Display* display_ = nullptr;
-    Display* puts_ = nullptr;  // the connection of the shared-memory puts
+    Display* puts_ = nullptr;  // the connection of the shared-memory puts (may be display_)
     GC gc_ = nullptr;
     unsigned long lastPut_ = 0;  // the request number of the latest shared-memory put
     bool putPending_ = false;    // ... which the server may not have read yet
