@@ -180,7 +180,10 @@ void Locker::Flush() {
         std::memcpy(m.event, pending_.Front().event, sizeof m.event);
         bool wouldBlock = false;
         if (!relay::Send(saver_.socket, m, -1, &wouldBlock)) {
-            if (!wouldBlock) Reap();
+            // A process that ended the run closes the socket after its End, and input may still
+            // be on its way to it then: the End is read before the process counts as gone.
+            if (!wouldBlock) Read();
+            if (!wouldBlock && saver_.pid >= 0) Reap();
             return;
         }
         pending_.Pop();

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "app/backends.h"
+#include "app/frame_writer.h"
 #include "app/locker.h"
 #include "app/program_names.h"
 #include "app/record_space.h"
@@ -45,12 +47,6 @@ int Refused(const std::string& error, int exitCode, bool saverMode) {
     if (win::backend::signals::Received()) return saverMode ? 0 : 1;
     std::cerr << kProgramName << ": " << error << "\n";
     return exitCode;
-}
-
-std::string FramePath(const std::string& dir, uint32_t n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05u.png", n);
-    return dir + "/" + name;
 }
 
 }  // namespace
@@ -98,13 +94,14 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
 
     uint32_t ticks = 0;
     bool recordFailed = false;
+    std::optional<FrameWriter> recorder;
+    if (!options.record.empty()) recorder.emplace(options.record);
     win::port::SetAfterDispatch([&](const win::MSG& msg) {
         if (msg.message != win::WM_TIMER || SaverWindow == 0 || msg.hwnd != SaverWindow) return;
         ++ticks;
-        if (!options.record.empty() && !recordFailed) {
-            std::string error;
-            if (!win::backend::WritePng(FramePath(options.record, ticks), win::port::CurrentBackend().Screen(),
-                                        error)) {
+        if (recorder && !recordFailed) {
+            recorder->Add(ticks, win::port::CurrentBackend().Screen());
+            if (std::string error = recorder->Error(); !error.empty()) {
                 std::cerr << kProgramName << ": " << error << "\n";
                 recordFailed = true;
                 win::PostMessage(SaverWindow, win::WM_CLOSE, 0, 0);
@@ -117,6 +114,11 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
     int code = SaverWinMain(1, anotherInstance ? 1 : 0, options.commandLine.c_str(), win::SW_SHOWNORMAL);
     win::port::SetAfterDispatch(nullptr);
     win::port::SetTerminateHandler(nullptr);
+    // The last frames may still be on their way to the files.
+    if (std::string error = recorder && !recordFailed ? recorder->Finish() : ""; !error.empty()) {
+        std::cerr << kProgramName << ": " << error << "\n";
+        recordFailed = true;
+    }
     win::port::Stop();
     return recordFailed ? 1 : code;
 }

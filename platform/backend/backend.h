@@ -68,6 +68,10 @@ public:
     virtual Surface& Screen() = 0;
     // Shows the given changed screen rectangles.
     virtual void Present(const RECT* rects, size_t count) { (void)rects, (void)count; }
+    // The platform is about to change Screen()'s pixels: returns once the display reads none of
+    // them any more for what was presented before. Called before every drawing on the screen, so
+    // it costs next to nothing when there is nothing to wait for.
+    virtual void WillDraw() {}
 
     // Milliseconds on this back end's clock (monotonic; virtual in headless runs).
     virtual uint64_t Now() = 0;

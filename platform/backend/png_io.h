@@ -32,4 +32,12 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
 // framing of the data chunks (both well under that), and 1 KiB for the signature and the other chunks.
 uint64_t PngSizeAtMost(int width, int height);
 
+// The two halves of WritePng, for writers that encode away from the surface: the pixels as
+// packed 8-bit red, green, blue (width * height * 3 bytes at `out`: the file's own order, so that
+// the encoder copies rows as they are), and those bytes as the PNG file WritePng writes.
+void ToRgb(const Surface& surface, uint8_t* out);
+bool EncodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out, std::string& error);
+// Writes `bytes` to `path` (created or truncated); the error names the file.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
 }  // namespace win::backend

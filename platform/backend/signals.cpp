@@ -1,6 +1,7 @@
 #include "platform/backend/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,10 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_received = 0;
+// Signals caught and taken so far. The handler runs on the main thread (other threads block the
+// signals), so a count that moved always comes with its byte in the pipe.
+volatile sig_atomic_t g_caught = 0;
+sig_atomic_t g_taken = 0;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int) {
@@ -17,6 +22,7 @@ void OnSignal(int) {
     char byte = 1;
     ssize_t ignored = write(g_pipe[1], &byte, 1);  // a full pipe already says enough
     (void)ignored;
+    g_caught = g_caught + 1;
 }
 
 }  // namespace
@@ -24,6 +30,7 @@ void OnSignal(int) {
 void Install() {
     if (g_pipe[0] >= 0 || pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
     g_received = 0;
+    g_taken = g_caught;
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
@@ -41,14 +48,26 @@ void Remove() {
 
 int Fd() { return g_pipe[0]; }
 
+bool Pending() { return g_pipe[0] >= 0 && g_caught != g_taken; }
+
 bool Take() {
-    if (g_pipe[0] < 0) return false;
-    bool any = false;
+    if (!Pending()) return false;
+    g_taken = g_caught;
     char buffer[16];
-    while (read(g_pipe[0], buffer, sizeof buffer) > 0) any = true;
-    return any;
+    while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+    return true;
 }
 
 bool Received() { return g_received != 0; }
+
+BlockedHere::BlockedHere() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int s : kSignals) sigaddset(&block, s);
+    pthread_sigmask(SIG_BLOCK, &block, &saved_);
+}
+
+BlockedHere::~BlockedHere() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 }  // namespace win::backend::signals

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/geometry.h"
 #include "platform/gdi/internal.h"
+#include "platform/port.h"
 
 namespace win::gdi_internal {
 
@@ -74,6 +75,11 @@ void AttachScreen(backend::Surface* screen) {
 }
 
 backend::Surface* Screen() { return g_screen; }
+
+backend::Surface* ScreenToDraw() {
+    if (g_screen && port::Started()) port::CurrentBackend().WillDraw();
+    return g_screen;
+}
 
 void AddDamage(const RECT& r) {
     RECT c = r;

@@ -90,7 +90,7 @@ bool Resolve(HDC hdc, Target& t) {
     t.clip = &dc->clip;
     t.screen = dc->screen;
     if (dc->screen) {
-        t.surface = gdi_internal::Screen();
+        t.surface = gdi_internal::ScreenToDraw();
     } else {
         Object* b = FindObject(dc->a.bitmap, Kind::Bitmap);
         t.surface = b ? &b->surface : nullptr;

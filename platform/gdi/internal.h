@@ -12,6 +12,8 @@ namespace win::gdi_internal {
 // Points the drawing layer at the back end's screen (called by port::Start) or at nothing.
 void AttachScreen(backend::Surface* screen);
 backend::Surface* Screen();
+// The screen, to change its pixels: the back end may first have to finish showing them.
+backend::Surface* ScreenToDraw();
 
 // A context that draws on the screen with its logical (0, 0) at `origin` (screen coordinates),
 // clipped to the union of `clip` (screen coordinates). It starts with the default attributes.

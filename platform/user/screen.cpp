@@ -51,7 +51,7 @@ void CopyDesktop() {
 
 void RestoreDesktop(const RectSet& area) {
     ScreenState& s = S();
-    const backend::Surface* screen = gdi_internal::Screen();
+    const backend::Surface* screen = area.Rects().empty() ? nullptr : gdi_internal::ScreenToDraw();
     if (!screen || !screen->pixels || s.desktop.empty()) return;
     const RECT bounds = MakeRect(0, 0, std::min(s.width, screen->width), std::min(s.height, screen->height));
     for (const RECT& piece : area.Rects()) {
@@ -66,7 +66,7 @@ void RestoreDesktop(const RectSet& area) {
 }
 
 void MoveScreenPixels(const RectSet& dest, POINT delta) {
-    const backend::Surface* screen = gdi_internal::Screen();
+    const backend::Surface* screen = dest.Rects().empty() ? nullptr : gdi_internal::ScreenToDraw();
     if (!screen || !screen->pixels) return;
     const RECT bounds = ScreenRect();
     struct Piece {

@@ -2,6 +2,7 @@
 // back end's next wait reports it as the end of the run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/signals.h"
@@ -16,14 +17,31 @@ TEST(Signals, EachOfTheThreeIsTakenOnce) {
         ASSERT_GE(signals::Fd(), 0);
         EXPECT_FALSE(signals::Take());
         EXPECT_FALSE(signals::Received());
+        EXPECT_FALSE(signals::Pending());
         raise(sig);
         raise(sig);
         EXPECT_TRUE(signals::Received());
+        EXPECT_TRUE(signals::Pending());
         EXPECT_TRUE(signals::Take()) << "the process lives on: the handler caught it";
+        EXPECT_FALSE(signals::Pending());
         EXPECT_FALSE(signals::Take()) << "both wake-ups were drained";
+        char byte;
+        EXPECT_EQ(read(signals::Fd(), &byte, 1), -1) << "nothing is left in the pipe for poll to see";
         signals::Remove();
         EXPECT_EQ(signals::Fd(), -1);
     }
+}
+
+TEST(Signals, AThreadThatBlocksThemLeavesThemForLater) {
+    signals::Install();
+    {
+        const signals::BlockedHere blocked;
+        raise(SIGTERM);
+        EXPECT_FALSE(signals::Pending()) << "blocked here: the handler has not run";
+    }
+    EXPECT_TRUE(signals::Pending()) << "delivered once the mask is back";
+    EXPECT_TRUE(signals::Take());
+    signals::Remove();
 }
 
 TEST(Signals, WithoutThePipeNothingIsTaken) {

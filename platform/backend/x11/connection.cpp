@@ -97,7 +97,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
         gcTarget = window;
     }
     image_ = std::make_unique<ScreenImage>();
-    if (!image_->Create(display_, visual, depth, width, height, error)) return false;
+    if (!image_->Create(display_, visual, depth, width, height, gcTarget, error)) return false;
     gc_ = XCreateGC(display_, gcTarget, 0, nullptr);
     // An invisible cursor: a 1 x 1 pixmap with nothing in its mask.
     char nothing = 0;
@@ -124,19 +124,32 @@ POINT Connection::Clipped(int x, int y) const {
 }
 
 void Connection::Presented() {
-    // The server reads shared memory after the request is sent; waiting for it keeps the next
-    // drawing from racing the copy. Without shared memory the pixels already went with the request.
-    if (image_->shared()) XSync(display_, False);
-    else XFlush(display_);
+    // The server reads shared memory after the request is sent: the next drawing waits for its
+    // word that it has (WillDraw), not this. Without shared memory the pixels went with the request,
+    // and Xlib may have read events while a long request waited for room: they are read next.
+    image_->Flush();
+    if (!image_->shared()) readDisplay_ = true;
 }
 
 uint64_t Connection::Now() const { return MonotonicMs() - startMs_; }
 
 bool Connection::Block(int timeoutMs) {
+    // Requests made since the last look go out before we sleep; a flush costs system calls, so
+    // only when there are any.
+    if (NextRequest(display_) != flushedUpTo_) {
+        XFlush(display_);
+        flushedUpTo_ = NextRequest(display_);
+    }
     const int signalFd = signals::Fd();
     pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}, {relayFd_, POLLIN, 0}};
-    int n = poll(fds, 3, timeoutMs);  // a negative descriptor is left out
-    return n > 0 && signalFd >= 0 && (fds[1].revents & POLLIN) && signals::Take();
+    const int n = poll(fds, 3, timeoutMs);  // a negative descriptor is left out
+    lastLookMs_ = Now();
+    // Events that came with a reply or a flush are in Xlib's queue already (Drain takes them
+    // without reading); the socket is read when poll says it has more.
+    if (n > 0 && fds[0].revents) readDisplay_ = true;
+    if (n > 0 && fds[2].revents) readRelay_ = true;
+    // A signal's handler has run by the time poll returns; it stays pending for Wait to take.
+    return signals::Pending();
 }
 
 bool Connection::Wait(Event& ev, uint64_t deadline) {
@@ -147,21 +160,24 @@ bool Connection::Wait(Event& ev, uint64_t deadline) {
             ready_.pop_front();
             return true;
         }
-        // Looked at before the deadline: a saver whose ticks run late never blocks, yet must stop.
-        if (signals::Take()) {
+        // Looked at before the deadline, without a system call: a saver whose ticks run late never
+        // blocks, yet must stop.
+        if (signals::Pending()) {
+            signals::Take();
             ev = Event{};
             ev.type = EventType::Terminate;
             return true;
         }
-        uint64_t now = Now();
-        if (deadline != kNoDeadline && now >= deadline) return false;
+        const uint64_t now = Now();
+        if (deadline != kNoDeadline && now >= deadline) {
+            // Ticks that run late never block either: input is looked at all the same, though not
+            // at every call.
+            if (now - lastLookMs_ < kLookEveryMs) return false;
+            Block(0);
+            continue;
+        }
         uint64_t wait = deadline == kNoDeadline ? 0 : deadline - now;
-        int timeout = deadline == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wait, 1u << 30));
-        if (Block(timeout)) {
-            ev = Event{};
-            ev.type = EventType::Terminate;
-            return true;
-        }
+        Block(deadline == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wait, 1u << 30)));
     }
 }
 

@@ -78,10 +78,12 @@ public:
     uint64_t Now() const;
     // Waits for the next event until `deadline` (Backend::Wait).
     bool Wait(Event& ev, uint64_t deadline);
-    // Blocks on the connection (and the signal pipe) until something arrives or `timeoutMs`
-    // passes (-1: no limit). Returns true when the signal pipe fired.
+    // Blocks on the connection, the signal pipe and the relay until something arrives or
+    // `timeoutMs` passes (-1: no limit), and notes what is to be read. True when a signal came
+    // (Wait takes it).
     bool Block(int timeoutMs);
-    // events.cpp: moves every queued X event into the ready queue as zero or more platform events.
+    // events.cpp: moves every queued X event into the ready queue as zero or more platform events,
+    // reading the connection and the relay only when Block said so.
     void Drain();
     // Input comes from a locker through this socket as well (relay.h); only the server's own
     // events count then, never one that another client sent.
@@ -102,8 +104,9 @@ public:
     // Sets or clears the invisible cursor on one of our windows as PointerHidden() says.
     void ApplyCursor(Window window);
 
-    // After a session's XShmPutImage requests: waits until the server has read the shared memory.
+    // After a session's puts: sends them. WillDraw returns once the server has read them.
     void Presented();
+    void WillDraw() { image_->WaitForPuts(); }
 
 private:
     void Translate(XEvent& xe);
@@ -121,6 +124,13 @@ private:
     bool keyDown_[256] = {};
     bool haveFocus_ = false;
     int relayFd_ = -1;
+    // Set when poll says so: the connection and the relay are read once a wake.
+    bool readDisplay_ = true;
+    bool readRelay_ = true;
+    unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush before a wait
+    // When Block last looked at the descriptors; a run that never blocks looks this often.
+    static constexpr uint64_t kLookEveryMs = 10;
+    uint64_t lastLookMs_ = 0;
     POINT pointer_;
     std::deque<Event> ready_;
     uint64_t startMs_ = 0;

@@ -109,6 +109,7 @@ bool CoverSession::Cover(std::string& error) {
 
 void CoverSession::Uncover() {
     if (!window_) return;
+    c_.image().WaitForPuts();  // they go on another connection: none may find the window gone
     XDestroyWindow(c_.display(), window_);
     window_ = 0;
     XFlush(c_.display());
@@ -116,7 +117,7 @@ void CoverSession::Uncover() {
 
 void CoverSession::Present(const RECT* rects, size_t count) {
     if (!window_) return;
-    for (size_t i = 0; i < count; ++i) c_.image().Put(window_, c_.gc(), rects[i]);
+    for (size_t i = 0; i < count; ++i) c_.image().Put(window_, rects[i]);
     c_.Presented();
 }
 
@@ -124,7 +125,7 @@ void CoverSession::Exposed(const XExposeEvent& e) {
     if (!window_ || e.window != window_) return;
     RECT r{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
            static_cast<int16_t>(e.y + e.height)};
-    c_.image().Put(window_, c_.gc(), r);
+    c_.image().Put(window_, r);
 }
 
 void CoverSession::CursorChanged() {

@@ -56,6 +56,8 @@ bool EmbeddedSession::Cover(std::string& error) {
 }
 
 void EmbeddedSession::Uncover() {
+    // The puts go on another connection: the last one must not land after the root's background.
+    if (shown_ && window_) c_.image().WaitForPuts();
     if (shown_ && window_ && window_ == c_.root()) XClearArea(c_.display(), window_, 0, 0, 0, 0, True);
     shown_ = false;
 }
@@ -85,7 +87,7 @@ bool EmbeddedSession::CaptureScreenshot() {
 
 void EmbeddedSession::Present(const RECT* rects, size_t count) {
     if (!window_) return;
-    for (size_t i = 0; i < count; ++i) c_.image().Put(window_, c_.gc(), WithinTarget(rects[i]));
+    for (size_t i = 0; i < count; ++i) c_.image().Put(window_, WithinTarget(rects[i]));
     c_.Presented();
 }
 
@@ -100,7 +102,7 @@ void EmbeddedSession::Exposed(const XExposeEvent& e) {
     const RECT rect{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
                     static_cast<int16_t>(e.y + e.height)};
     Display* d = c_.display();
-    c_.image().Put(window_, c_.gc(), WithinTarget(rect));
+    c_.image().Put(window_, WithinTarget(rect));
     const Surface& s = c_.screen();
     const int right = std::min<int>(rect.right, targetWidth_), bottom = std::min<int>(rect.bottom, targetHeight_);
     XSetForeground(d, c_.gc(), BlackPixel(d, DefaultScreen(d)));

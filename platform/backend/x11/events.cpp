@@ -23,14 +23,22 @@ void Modifiers(unsigned state, Event& ev) {
 }  // namespace
 
 void Connection::Drain() {
-    while (XPending(display_)) {
+    // The socket is read only after a wake (Block); events that came with a reply are queued already.
+    if (readDisplay_) {
+        readDisplay_ = false;
+        XEventsQueued(display_, QueuedAfterReading);
+    }
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
         XEvent xe;
         XNextEvent(display_, &xe);
         // On a locker's cover any client could send a made-up Destroy or Configure.
         if (relayFd_ >= 0 && xe.xany.send_event) continue;
         Translate(xe);
     }
-    if (relayFd_ >= 0 && ready_.empty()) DrainRelay();
+    if (relayFd_ >= 0 && readRelay_ && ready_.empty()) {
+        readRelay_ = false;
+        DrainRelay();
+    }
 }
 
 // The locker's input, a bounded batch at a time: what is not read yet waits in the socket, whose
@@ -150,7 +158,7 @@ void Connection::Translate(XEvent& xe) {
             return;
         case Expose:
             session_->Exposed(xe.xexpose);
-            if (xe.xexpose.count == 0) XFlush(display_);
+            if (xe.xexpose.count == 0) XFlush(display_), Presented();
             return;
         case ConfigureNotify:
             session_->Configured(xe.xconfigure);

@@ -94,7 +94,11 @@ std::unique_ptr<LockScreen> LockScreen::Open(const std::string& title, const Pic
 
     // The desktop is read before anything of ours is on the screen, and kept as a sealed file.
     ScreenImage image;
-    if (!image.Create(d, DefaultVisual(d, screen), DefaultDepth(d, screen), s->width_, s->height_, error)) return nullptr;
+    // Its one put goes in order with the cover's requests: the picture is in the pixmap before
+    // the cover that shows it maps.
+    if (!image.Create(d, DefaultVisual(d, screen), DefaultDepth(d, screen), s->width_, s->height_, s->root_, error,
+                      false))
+        return nullptr;
     if (!image.Capture(s->root_)) image.Clear();
     if (desktop) image.Place(*desktop);
     const Surface& p = image.surface();
@@ -161,7 +165,7 @@ void LockScreen::MakeCover(ScreenImage* image) {
     if (image) {
         picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                                 static_cast<unsigned>(DefaultDepth(display_, DefaultScreen(display_))));
-        image->Put(picture, gc_, RECT{0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_)});
+        image->Put(picture, RECT{0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_)});
     }
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;

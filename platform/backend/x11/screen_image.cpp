@@ -1,5 +1,6 @@
 #include "platform/backend/x11/screen_image.h"
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -23,56 +24,59 @@ int RecordAttachError(Display*, XErrorEvent*) {
 }  // namespace
 
 ScreenImage::~ScreenImage() {
-    if (!image_) return;
+    if (!display_) return;
     if (shared_) {
-        XShmDetach(display_, &shm_);
-        XSync(display_, False);
+        XShmDetach(puts_, &shm_);
+        XSync(puts_, False);
         XDestroyImage(image_);
         shmdt(shm_.shmaddr);
-    } else {
+    } else if (image_) {
         XDestroyImage(image_);  // frees the malloc'ed data too
     }
+    if (gc_) XFreeGC(puts_ ? puts_ : display_, gc_);
+    if (puts_ && puts_ != display_) XCloseDisplay(puts_);
 }
 
-bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height) {
+bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height, bool ownConnection) {
     if (!XShmQueryExtension(display_)) return false;
-    XImage* image = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_,
+    puts_ = ownConnection ? XOpenDisplay(DisplayString(display_)) : display_;
+    if (!puts_) return false;
+    XImage* image = XShmCreateImage(puts_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!image) return false;
+    auto fail = [&](void* addr) {
+        if (image) image->data = nullptr, XDestroyImage(image);
+        if (addr) shmdt(addr);
+        if (puts_ != display_) XCloseDisplay(puts_);
+        puts_ = nullptr;
+        return false;
+    };
+    if (!image) return fail(nullptr);
     shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height),
                         IPC_CREAT | 0600);
-    if (shm_.shmid < 0) {
-        XDestroyImage(image);
-        return false;
-    }
+    if (shm_.shmid < 0) return fail(nullptr);
     void* addr = shmat(shm_.shmid, nullptr, 0);
     if (addr == reinterpret_cast<void*>(-1)) {
         shmctl(shm_.shmid, IPC_RMID, nullptr);
-        XDestroyImage(image);
-        return false;
+        return fail(nullptr);
     }
     shm_.shmaddr = image->data = static_cast<char*>(addr);
     shm_.readOnly = False;
-    XSync(display_, False);
+    XSync(puts_, False);
     g_attachFailed = false;
     auto previous = XSetErrorHandler(RecordAttachError);
-    bool attached = XShmAttach(display_, &shm_);
-    XSync(display_, False);
+    bool attached = XShmAttach(puts_, &shm_);
+    XSync(puts_, False);
     XSetErrorHandler(previous);
     // Marked for removal now, so the segment goes away with the last detach even after a crash.
     shmctl(shm_.shmid, IPC_RMID, nullptr);
-    if (!attached || g_attachFailed) {
-        image->data = nullptr;
-        XDestroyImage(image);
-        shmdt(addr);
-        return false;
-    }
+    if (!attached || g_attachFailed) return fail(addr);
     image_ = image;
     shared_ = true;
     return true;
 }
 
-bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width, int height, std::string& error) {
+bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width, int height, Drawable drawable,
+                         std::string& error, bool ownConnection) {
     display_ = display;
     constexpr bool kLittleEndian = std::endian::native == std::endian::little;
     if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
@@ -80,7 +84,7 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
         error = "unsupported X visual (depth " + std::to_string(depth) + "); 24-bit TrueColor is needed";
         return false;
     }
-    if (!CreateShared(visual, depth, width, height)) {
+    if (!CreateShared(visual, depth, width, height, ownConnection)) {
         size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
         char* data = static_cast<char*>(std::calloc(bytes, 1));
         if (!data) {
@@ -102,12 +106,13 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
         return false;
     }
     surface_ = Surface{width, height, image_->bytes_per_line / 4, reinterpret_cast<uint32_t*>(image_->data)};
+    gc_ = XCreateGC(shared_ ? puts_ : display_, drawable, 0, nullptr);
     return true;
 }
 
 bool ScreenImage::Capture(Drawable source) {
     if (!shared_) return CaptureArea(source, 0, 0, surface_.width, surface_.height);
-    if (!XShmGetImage(display_, source, image_, 0, 0, AllPlanes)) return false;
+    if (!XShmGetImage(puts_, source, image_, 0, 0, AllPlanes)) return false;
     ClearPadBytes(0, 0, surface_.width, surface_.height);
     return true;
 }
@@ -155,13 +160,45 @@ void ScreenImage::ClearPadBytes(int x, int y, int width, int height) {
         for (uint32_t* p = surface_.row(row) + x; p < surface_.row(row) + x + width; ++p) *p &= 0xFFFFFF;
 }
 
-void ScreenImage::Put(Drawable target, GC gc, const RECT& rect, int offsetX, int offsetY) {
+void ScreenImage::Put(Drawable target, const RECT& rect, int offsetX, int offsetY) {
     int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
     int right = std::min<int>(rect.right, surface_.width), bottom = std::min<int>(rect.bottom, surface_.height);
     if (left >= right || top >= bottom) return;
     auto w = static_cast<unsigned>(right - left), h = static_cast<unsigned>(bottom - top);
-    if (shared_) XShmPutImage(display_, target, gc, image_, left, top, left - offsetX, top - offsetY, w, h, False);
-    else XPutImage(display_, target, gc, image_, left, top, left - offsetX, top - offsetY, w, h);
+    if (!shared_) {
+        XPutImage(display_, target, gc_, image_, left, top, left - offsetX, top - offsetY, w, h);
+        return;
+    }
+    // On a connection of its own the server says with a completion event when it has read the
+    // memory; on the main one the requests after it are ordered behind it anyway.
+    const bool own = puts_ != display_;
+    XShmPutImage(puts_, target, gc_, image_, left, top, left - offsetX, top - offsetY, w, h, own);
+    lastPut_ = NextRequest(puts_) - 1;
+    putPending_ = own;
+}
+
+void ScreenImage::Flush() { XFlush(shared_ ? puts_ : display_); }
+
+void ScreenImage::WaitForPuts() {
+    // A flush reads what has come already, so the word is often there before it is asked for.
+    if (!putPending_ || LastKnownRequestProcessed(puts_) >= lastPut_) {
+        putPending_ = false;
+        return;
+    }
+    XFlush(puts_);
+    // Only completions come on this connection (and errors, for a put to a window gone meanwhile,
+    // which the error handler takes): the request number they carry says how far the server is.
+    for (;;) {
+        while (XEventsQueued(puts_, QueuedAlready) > 0) {
+            XEvent e;
+            XNextEvent(puts_, &e);
+        }
+        if (LastKnownRequestProcessed(puts_) >= lastPut_) break;
+        if (XEventsQueued(puts_, QueuedAfterReading) > 0 || LastKnownRequestProcessed(puts_) >= lastPut_) continue;
+        pollfd fd{ConnectionNumber(puts_), POLLIN, 0};
+        poll(&fd, 1, -1);
+    }
+    putPending_ = false;
 }
 
 }  // namespace win::backend::x11

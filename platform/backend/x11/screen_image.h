@@ -1,6 +1,9 @@
 // The screen's pixels as an XImage: in a shared-memory segment when the server offers MIT-SHM, so
 // that the Surface the platform draws on is the very memory the server reads, else in our own
-// memory sent with XPutImage.
+// memory sent with XPutImage. Shared-memory puts go through a connection of their own, which
+// carries nothing but them and the server's word that it has read them: that word then never
+// wakes the program while it waits for input, and is only looked at when the pixels are about to
+// change.
 #pragma once
 
 // The seam's header comes before Xlib's, whose macros (Expose, None) would otherwise rename it.
@@ -22,9 +25,12 @@ public:
     ScreenImage& operator=(const ScreenImage&) = delete;
     ~ScreenImage();
 
-    // Makes a width x height image for the visual. Fails with a one-line error for visuals other
-    // than 24-bit TrueColor in 32-bit pixels of this machine's byte order.
-    bool Create(Display* display, Visual* visual, int depth, int width, int height, std::string& error);
+    // Makes a width x height image for the visual, put with a context made for `drawable` (of the
+    // visual's depth). Fails with a one-line error for visuals other than 24-bit TrueColor in
+    // 32-bit pixels of this machine's byte order. `ownConnection`: shared-memory puts go through
+    // a connection of their own (false: through `display`, in order with its other requests).
+    bool Create(Display* display, Visual* visual, int depth, int width, int height, Drawable drawable,
+                std::string& error, bool ownConnection = true);
     // Reads the drawable's picture at (0, 0) into the image; the drawable is at least as large.
     bool Capture(Drawable source);
     // Reads the image-sized area at (x, y) of a source of the given size into the image; where
@@ -34,17 +40,28 @@ public:
     void Clear();
     // The picture at (0, 0), black beyond it.
     void Place(const Picture& picture);
-    // Sends the rectangle (clipped to the image) to the same place in `target`.
-    void Put(Drawable target, GC gc, const RECT& rect, int offsetX = 0, int offsetY = 0);
+    // Sends the rectangle (clipped to the image) to the same place in `target`, offset by
+    // (-offsetX, -offsetY). Flush sends what was put so far.
+    void Put(Drawable target, const RECT& rect, int offsetX = 0, int offsetY = 0);
+    void Flush();
+    // Returns once the server has read the pixels of every put so far, so that they may change.
+    // Without shared memory they went with the request; else this costs nothing once the server's
+    // word has come, and waits for it otherwise. Puts on the main connection are not waited for:
+    // only the requests after them are ordered behind them.
+    void WaitForPuts();
 
     Surface& surface() { return surface_; }
     bool shared() const { return shared_; }
 
 private:
-    bool CreateShared(Visual* visual, int depth, int width, int height);
+    bool CreateShared(Visual* visual, int depth, int width, int height, bool ownConnection);
     void ClearPadBytes(int x, int y, int width, int height);
 
     Display* display_ = nullptr;
+    Display* puts_ = nullptr;  // the connection of the shared-memory puts (may be display_)
+    GC gc_ = nullptr;
+    unsigned long lastPut_ = 0;  // the request number of the latest shared-memory put
+    bool putPending_ = false;    // ... which the server may not have read yet
     XImage* image_ = nullptr;
     XShmSegmentInfo shm_{};
     bool shared_ = false;

@@ -34,6 +34,7 @@ TopLevelSession::TopLevelSession(Connection& connection, std::string name, std::
 }
 
 TopLevelSession::~TopLevelSession() {
+    c_.image().WaitForPuts();
     for (auto& [hwnd, t] : topLevels_) XDestroyWindow(c_.display(), t.xwindow);
 }
 
@@ -135,7 +136,8 @@ void TopLevelSession::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
         t.popup = info.popup;
         t.xwindow = Create(info);
         topLevels_[hwnd] = t;
-        XFlush(d);
+        // The screen is put through another connection: the window must exist before it is.
+        XSync(d, False);
         return;
     }
     TopLevel& t = it->second;
@@ -147,12 +149,13 @@ void TopLevelSession::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
         t.title = info.title;
         SetTitle(t.xwindow, t.title);
     }
-    XFlush(d);
+    XSync(d, False);
 }
 
 void TopLevelSession::TopLevelGone(HWND hwnd) {
     auto it = topLevels_.find(hwnd);
     if (it == topLevels_.end()) return;
+    c_.image().WaitForPuts();
     XDestroyWindow(c_.display(), it->second.xwindow);
     const HWND owner = it->second.popup ? 0 : it->second.owner;
     topLevels_.erase(it);
@@ -201,7 +204,7 @@ void TopLevelSession::Present(const RECT* rects, size_t count) {
         for (auto& [hwnd, t] : topLevels_) {
             RECT r{std::max(rects[i].left, t.rect.left), std::max(rects[i].top, t.rect.top),
                    std::min(rects[i].right, t.rect.right), std::min(rects[i].bottom, t.rect.bottom)};
-            if (r.left < r.right && r.top < r.bottom) c_.image().Put(t.xwindow, c_.gc(), r, t.rect.left, t.rect.top);
+            if (r.left < r.right && r.top < r.bottom) c_.image().Put(t.xwindow, r, t.rect.left, t.rect.top);
         }
     }
     c_.Presented();
@@ -216,7 +219,7 @@ void TopLevelSession::Exposed(const XExposeEvent& e) {
     if (!t) return;
     RECT r{static_cast<int16_t>(t->rect.left + e.x), static_cast<int16_t>(t->rect.top + e.y),
            static_cast<int16_t>(t->rect.left + e.x + e.width), static_cast<int16_t>(t->rect.top + e.y + e.height)};
-    c_.image().Put(e.window, c_.gc(), r, t->rect.left, t->rect.top);
+    c_.image().Put(e.window, r, t->rect.left, t->rect.top);
 }
 
 void TopLevelSession::WindowManagerAsked(const XClientMessageEvent& e) {

@@ -20,6 +20,7 @@ public:
 
     Surface& Screen() override { return connection_.screen(); }
     void Present(const RECT* rects, size_t count) override { shown_->Present(rects, count); }
+    void WillDraw() override { connection_.WillDraw(); }
     uint64_t Now() override { return connection_.Now(); }
     bool Wait(Event& ev, uint64_t deadline) override { return connection_.Wait(ev, deadline); }
     POINT Pointer() override { return connection_.pointer(); }
