@@ -82,7 +82,12 @@ alive() {
 }
 
 sleep "$settle"
-watched=("$ours_pid" "$ours_xpid" "$theirs_pid" "$theirs_xpid")
+# On X ours is two processes: the locker (which sleeps) and the saver process it started, which
+# draws. Both are counted; system calls and memory are the saver process's, the one that works.
+locker_pid=$ours_pid
+ours_pid=$(pgrep -P "$locker_pid" -x korvane-bitmap6 | head -1 || true)
+[ -n "$ours_pid" ] || { echo "no saver process under the locker" >&2; cat "$tmp"/*.err >&2; exit 1; }
+watched=("$ours_pid" "$locker_pid" "$ours_xpid" "$theirs_pid" "$theirs_xpid")
 alive "${watched[@]}"
 declare -A cpu0 sw0 cpu1 sw1
 for pid in "${watched[@]}"; do cpu0[$pid]=$(cpu_ns "$pid") sw0[$pid]=$(switches "$pid"); done
@@ -102,12 +107,14 @@ ours_sys=$(syscalls_per_tick "$ours_pid")
 theirs_sys=$(syscalls_per_tick "$theirs_pid")
 
 awk -v w="$width" -v h="$height" -v secs="$seconds" -v el="$elapsed_ns" -v intro="$intro" \
-    -v oc=$((cpu1[$ours_pid] - cpu0[$ours_pid])) -v tc=$((cpu1[$theirs_pid] - cpu0[$theirs_pid])) \
+    -v oc=$((cpu1[$ours_pid] - cpu0[$ours_pid] + cpu1[$locker_pid] - cpu0[$locker_pid])) \
+    -v tc=$((cpu1[$theirs_pid] - cpu0[$theirs_pid])) \
     -v oxc=$((cpu1[$ours_xpid] - cpu0[$ours_xpid])) -v txc=$((cpu1[$theirs_xpid] - cpu0[$theirs_xpid])) \
-    -v ow=$((sw1[$ours_pid] - sw0[$ours_pid])) -v tw=$((sw1[$theirs_pid] - sw0[$theirs_pid])) \
+    -v ow=$((sw1[$ours_pid] - sw0[$ours_pid] + sw1[$locker_pid] - sw0[$locker_pid])) \
+    -v tw=$((sw1[$theirs_pid] - sw0[$theirs_pid])) \
     -v oxw=$((sw1[$ours_xpid] - sw0[$ours_xpid])) -v txw=$((sw1[$theirs_xpid] - sw0[$theirs_xpid])) \
     -v os="${ours_sys:-0}" -v ts="${theirs_sys:-0}" \
-    -v om="$(peak_kb "$ours_pid")" -v tm="$(peak_kb "$theirs_pid")" '
+    -v om="$(peak_kb "$ours_pid")" -v lm="$(peak_kb "$locker_pid")" -v tm="$(peak_kb "$theirs_pid")" '
 function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
 function row(name, a, b, fmt) { printf "| %s | " fmt " | " fmt " | %s |\n", name, a, b, ratio(a, b) }
 BEGIN {
@@ -123,4 +130,5 @@ BEGIN {
     row("Xvfb wake-ups per second", oxw / s, txw / s, "%.1f")
     row("syscalls per tick", os, ts, "%.1f")
     row("peak resident memory, MB", om / 1024, tm / 1024, "%.1f")
+    printf "\n(CPU and wake-ups: locker and saver process together; the locker alone peaked at %.1f MB)\n", lm / 1024
 }'
