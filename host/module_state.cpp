@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/host.h"
 
 namespace module_state {
 
@@ -19,9 +18,6 @@ std::vector<Kept>& All() {
     static std::vector<Kept> all;
     return all;
 }
-
-// The host's variables are defined in saver_win_main.cpp.
-const KeepInitialValues kHost{ModuleInstance, SaverWindow, HelpMessage, HelpFilterInstance, HelpHook};
 
 }  // namespace
 

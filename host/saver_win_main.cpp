@@ -1,5 +1,6 @@
 // Start-up: module-wide state, the F1 filter, mode selection, and the tidy-up on every path.
 #include "host/host.h"
+#include "host/module_state.h"
 #include "saver/saver.h"
 
 HINSTANCE ModuleInstance = 0;
@@ -7,6 +8,10 @@ HWND SaverWindow = 0;
 UINT HelpMessage = 0;
 HOOKPROC HelpFilterInstance = nullptr;
 HOOKPROC HelpHook = nullptr;
+
+namespace {
+const module_state::KeepInitialValues kKept{ModuleInstance, SaverWindow, HelpMessage, HelpFilterInstance, HelpHook};
+}  // namespace
 
 namespace {
 
