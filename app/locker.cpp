@@ -218,16 +218,17 @@ int Locker::PollTimeout(uint64_t now) const {
 
 int Locker::Run() {
     while (!finished_) {
+        // The cover's own upkeep never waits for the saver process; input for none is dropped.
+        // It comes first, so that a server that went away ends the locker before a restart.
+        screen_.Pump([&](const RelayedInput& in) {
+            if (saver_.pid >= 0) pending_.Push(in);
+        });
         uint64_t now = NowMs();
         if (saver_.pid < 0) {
             if (ending_) return 0;
             if (now >= restartAt_ && !Start()) restartAt_ = now + kRestartPauseMs;
             if (finished_) break;
         }
-        // The cover's own upkeep never waits for the saver process; input for none is dropped.
-        screen_.Pump([&](const RelayedInput& in) {
-            if (saver_.pid >= 0) pending_.Push(in);
-        });
         Flush();
         if (saver_.cover && saver_.cover != screen_.Cover()) Reap();  // its window was destroyed
         if (finished_) break;

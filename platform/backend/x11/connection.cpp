@@ -18,6 +18,11 @@ namespace win::backend::x11 {
 namespace {
 
 // The program's name for what the error handlers print; Xlib's handlers take no context.
+bool& UnderLocker() {
+    static bool under = false;
+    return under;
+}
+
 std::string& ProgramName() {
     static std::string name;
     return name;
@@ -39,7 +44,8 @@ int IgnoreRequestError(Display* display, XErrorEvent* e) {
 // Xlib ends the program when this returns; we say why first. The server drops our grabs and
 // windows with the connection, so the display is left usable.
 int OnConnectionLost(Display*) {
-    std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
+    // Under a locker the locker says it, once, for the screen it holds.
+    if (!UnderLocker()) std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
     std::_Exit(1);
 }
 
@@ -108,6 +114,11 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
     return true;
+}
+
+void Connection::RelayFrom(int fd) {
+    relayFd_ = fd;
+    UnderLocker() = true;
 }
 
 void Connection::QueryPointer() {

@@ -87,7 +87,7 @@ public:
     void Drain();
     // Input comes from a locker through this socket as well (relay.h); only the server's own
     // events count then, never one that another client sent.
-    void RelayFrom(int fd) { relayFd_ = fd; }
+    void RelayFrom(int fd);
     void Push(const Event& ev) { ready_.push_back(ev); }
 
     // The pointer, in screen coordinates, kept on the screen.

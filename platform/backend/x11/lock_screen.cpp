@@ -227,7 +227,9 @@ void LockScreen::Blank() {
     drawn_ = false;
     XDefineCursor(display_, cover_, invisible_);
     XFillRectangle(display_, cover_, gc_, 0, 0, static_cast<unsigned>(rootWidth_), static_cast<unsigned>(rootHeight_));
-    XFlush(display_);
+    // A round trip: when the saver process died because the server went away, the locker learns
+    // it here and ends, instead of starting a saver process that cannot connect.
+    XSync(display_, False);
 }
 
 void LockScreen::Pump(const std::function<void(const RelayedInput&)>& sink) {
