@@ -175,7 +175,11 @@ int Main(int argc, char** argv) {
     }
     int exitCode = 0;
     auto backend = MakeBackend(options, error, exitCode, underLocker ? &locker : nullptr);
-    int code = backend ? Run(options, std::move(backend), anotherInstance) : Refused(error, exitCode, saverMode);
+    // Under a locker a back end that cannot be had is the locker's to report: it holds the screen,
+    // says what went wrong with it, and starts the saver process again.
+    int code = backend ? Run(options, std::move(backend), anotherInstance)
+               : underLocker ? exitCode
+                             : Refused(error, exitCode, saverMode);
     // Under a locker a run ends only with 0; anything else is a failure the locker recovers from.
     if (code == 0) TellLockerEnd(locker, code);
     win::backend::signals::Remove();

@@ -73,7 +73,8 @@ bool Receive(int socket, Message& m, int* receivedFd, bool* wouldBlock) {
     return whole;
 }
 
-int SharePicture(const uint32_t* pixels, int width, int height, int stride, std::string& error) {
+int MakePicture(int width, int height, uint32_t*& pixels, std::string& error) {
+    pixels = nullptr;
     const int fd = memfd_create("korvane-desktop", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) {
         error = std::string("cannot keep the desktop picture: ") + std::strerror(errno);
@@ -81,18 +82,30 @@ int SharePicture(const uint32_t* pixels, int width, int height, int stride, std:
     }
     const size_t bytes = PictureBytes(width, height);
     void* map = MAP_FAILED;
-    if (ftruncate(fd, static_cast<off_t>(bytes)) == 0 && bytes)
+    if (bytes && ftruncate(fd, static_cast<off_t>(bytes)) == 0)
         map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (bytes && map == MAP_FAILED) {
+    if (map == MAP_FAILED) {
         error = std::string("cannot keep the desktop picture: ") + std::strerror(errno);
         close(fd);
         return -1;
     }
-    for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<uint32_t*>(map) + static_cast<size_t>(y) * static_cast<size_t>(width),
-                    pixels + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(width) * sizeof(uint32_t));
-    if (bytes) munmap(map, bytes);
+    pixels = static_cast<uint32_t*>(map);
+    return fd;
+}
+
+void SealPicture(int fd, uint32_t* pixels, int width, int height) {
+    if (pixels) munmap(pixels, PictureBytes(width, height));
     fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+}
+
+int SharePicture(const uint32_t* pixels, int width, int height, int stride, std::string& error) {
+    uint32_t* out = nullptr;
+    const int fd = MakePicture(width, height, out, error);
+    if (fd < 0) return -1;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(width), pixels + static_cast<ptrdiff_t>(y) * stride,
+                    static_cast<size_t>(width) * sizeof(uint32_t));
+    SealPicture(fd, out, width, height);
     return fd;
 }
 

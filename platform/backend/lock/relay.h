@@ -36,6 +36,10 @@ bool Receive(int socket, Message& m, int* receivedFd = nullptr, bool* wouldBlock
 // The desktop picture as the locker shares it: width x height 32-bit XRGB pixels in a sealed
 // memory file, so the saver can neither grow nor change it.
 int SharePicture(const uint32_t* pixels, int width, int height, int stride, std::string& error);
+// The same in two steps, for a picture written a part at a time: a memory file of the picture's
+// size mapped writable at `pixels` (rows `width` apart), then sealed, which unmaps it.
+int MakePicture(int width, int height, uint32_t*& pixels, std::string& error);
+void SealPicture(int fd, uint32_t* pixels, int width, int height);
 // Maps a shared picture read-only; nullptr when the file is not what the message says.
 const uint32_t* MapPicture(int fd, int width, int height);
 void UnmapPicture(const uint32_t* pixels, int width, int height);

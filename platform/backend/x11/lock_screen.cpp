@@ -25,6 +25,8 @@ constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMot
 // Another program (a menu, a drag) may hold a grab for a moment: about a second of retries.
 constexpr int kGrabAttempts = 10;
 constexpr int kGrabIntervalMs = 100;
+// Rows of the desktop read and sent at a time while the locker takes its picture.
+constexpr int kStripRows = 64;
 
 std::string g_title;  // the program's name, for what the handlers print
 bool g_errorSaid = false;
@@ -93,17 +95,40 @@ std::unique_ptr<LockScreen> LockScreen::Open(const std::string& title, const Pic
     s->rootHeight_ = s->height_ = DisplayHeight(d, screen);
 
     // The desktop is read before anything of ours is on the screen, and kept as a sealed file.
-    ScreenImage image;
-    // Its one put goes in order with the cover's requests: the picture is in the pixmap before
-    // the cover that shows it maps.
-    if (!image.Create(d, DefaultVisual(d, screen), DefaultDepth(d, screen), s->width_, s->height_, s->root_, error,
+    // It passes through a strip of rows at a time, so that the locker never holds more than the
+    // one screen the file is; the strip's puts go in order with the cover's requests, so the
+    // picture is in the cover's first background before the cover maps.
+    ScreenImage strip;
+    const int stripRows = std::min(s->height_, kStripRows);
+    if (!strip.Create(d, DefaultVisual(d, screen), DefaultDepth(d, screen), s->width_, stripRows, s->root_, error,
                       false))
         return nullptr;
-    if (!image.Capture(s->root_)) image.Clear();
-    if (desktop) image.Place(*desktop);
-    const Surface& p = image.surface();
-    s->pictureFd_ = relay::SharePicture(p.pixels, p.width, p.height, p.stride, error);
+    uint32_t* picture = nullptr;
+    s->pictureFd_ = relay::MakePicture(s->width_, s->height_, picture, error);
     if (s->pictureFd_ < 0) return nullptr;
+    const Pixmap background =
+        XCreatePixmap(d, s->root_, static_cast<unsigned>(s->width_), static_cast<unsigned>(s->height_),
+                      static_cast<unsigned>(DefaultDepth(d, screen)));
+    const Surface& rows = strip.surface();
+    for (int top = 0; top < s->height_; top += stripRows) {
+        const int count = std::min(stripRows, s->height_ - top);
+        uint32_t* out = picture + static_cast<size_t>(top) * static_cast<size_t>(s->width_);
+        if (desktop) {
+            // The picture at (0, 0), black beyond it.
+            for (int y = 0; y < count; ++y)
+                for (int x = 0; x < s->width_; ++x)
+                    rows.row(y)[x] = (top + y < desktop->height && x < desktop->width)
+                                         ? desktop->pixels[static_cast<size_t>(top + y) * desktop->width + x]
+                                         : 0;
+        } else if (!strip.CaptureArea(s->root_, 0, top, s->width_, s->height_)) {
+            strip.Clear();
+        }
+        for (int y = 0; y < count; ++y)
+            std::memcpy(out + static_cast<size_t>(y) * s->width_, rows.row(y), static_cast<size_t>(s->width_) * 4);
+        strip.Put(background, RECT{0, 0, static_cast<int16_t>(s->width_), static_cast<int16_t>(count)}, 0, -top);
+        XSync(d, False);  // the strip is written again next: the server must have read it
+    }
+    relay::SealPicture(s->pictureFd_, picture, s->width_, s->height_);
 
     char nothing = 0;
     Pixmap blank = XCreateBitmapFromData(d, s->root_, &nothing, 1, 1);
@@ -116,8 +141,8 @@ std::unique_ptr<LockScreen> LockScreen::Open(const std::string& title, const Pic
     if (!s->Grab(error)) return nullptr;
     // Every other top-level window's mapping and stacking, and the screen's own size.
     XSelectInput(d, s->root_, SubstructureNotifyMask | StructureNotifyMask);
-    // The picture shows the moment the cover does; the image that held it goes then.
-    s->MakeCover(&image);
+    // The picture shows the moment the cover does.
+    s->MakeCover(background);
     return s;
 }
 
@@ -158,15 +183,9 @@ bool LockScreen::Grab(std::string& error) {
     return true;
 }
 
-void LockScreen::MakeCover(ScreenImage* image) {
+void LockScreen::MakeCover(unsigned long picture) {
     // The picture is the cover's first background, so the server shows it the moment the cover
     // maps: nothing else can ever be seen in between.
-    Pixmap picture = 0;
-    if (image) {
-        picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                                static_cast<unsigned>(DefaultDepth(display_, DefaultScreen(display_))));
-        image->Put(picture, RECT{0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_)});
-    }
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.background_pixmap = picture;  // without a picture nothing is cleared: the desktop stays

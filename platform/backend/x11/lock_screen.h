@@ -17,8 +17,6 @@ struct _XGC;
 
 namespace win::backend::x11 {
 
-class ScreenImage;
-
 // One input event as the locker passes it on, and whether it is a pointer move (which a later
 // move may replace).
 struct RelayedInput {
@@ -54,8 +52,9 @@ public:
 private:
     LockScreen() = default;
     bool Grab(std::string& error);
-    // Maps a new cover; `image`, when given, is shown on it at once.
-    void MakeCover(ScreenImage* image = nullptr);
+    // Maps a new cover; `picture` (a pixmap of the screen's size), when given, is its first
+    // background, shown at once and freed once the cover is mapped.
+    void MakeCover(unsigned long picture = 0);
     void KeepOnTop();
     void FollowRoot(int width, int height);
     void BlackBeyondPicture(int x, int y, int width, int height);

@@ -118,6 +118,12 @@ bool ScreenImage::Capture(Drawable source) {
 }
 
 bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight) {
+    // Wholly inside the source: shared memory reads it without a copy through the socket.
+    if (shared_ && x >= 0 && y >= 0 && x + surface_.width <= sourceWidth && y + surface_.height <= sourceHeight &&
+        XShmGetImage(puts_, source, image_, x, y, AllPlanes)) {
+        ClearPadBytes(0, 0, surface_.width, surface_.height);
+        return true;
+    }
     // The part of the source that the image covers when the image's corner lies at (x, y).
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + surface_.width, sourceWidth), bottom = std::min(y + surface_.height, sourceHeight);
