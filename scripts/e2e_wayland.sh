@@ -52,6 +52,14 @@ wl_start_sway() {
     fi
     # The user may pass through our folder but not list it; what it writes lives in its own.
     chmod 0711 "$E2E_TMP"
+    # A build inside a folder the user cannot reach (root's home, say) is copied into ours.
+    if [ "$(id -u)" -eq 0 ] && ! setpriv --reuid="$WL_USER" --regid="$WL_USER" --init-groups -- \
+        test -x "$E2E_PROGRAM" -a -x "$WL_PROBE"; then
+        install -d -m 0711 "$E2E_TMP/bin"
+        install -m 0755 "$E2E_PROGRAM" "$WL_PROBE" "$E2E_TMP/bin/"
+        E2E_PROGRAM=$E2E_TMP/bin/$(basename "$E2E_PROGRAM")
+        WL_PROBE=$E2E_TMP/bin/$(basename "$WL_PROBE")
+    fi
     install -d -m 0700 "$WL_RUN" "$E2E_TMP/profile"
     wl_own "$WL_RUN" "$E2E_TMP/profile"
     mkfifo "$WL_RUN/ready"
