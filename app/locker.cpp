@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 
 #include "app/options.h"
 #include "platform/backend/bounded_input.h"
 #include "platform/backend/lock/relay.h"
+#include "platform/backend/monotonic.h"
 #include "platform/backend/signals.h"
 #include "platform/backend/x11/lock_screen.h"
 
@@ -29,6 +29,7 @@ namespace app {
 
 namespace {
 
+using win::backend::MonotonicMs;
 using win::backend::x11::LockScreen;
 using win::backend::x11::RelayedInput;
 namespace relay = win::backend::relay;
@@ -43,12 +44,6 @@ constexpr int kQuickDeathsAllowed = 3;
 constexpr uint64_t kRestartPauseMs = 1000;
 // How long a saver process asked to end by a signal may take before it is killed.
 constexpr uint64_t kEndGraceMs = 3000;
-
-uint64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 struct IsMove {
     bool operator()(const RelayedInput& in) const { return in.move; }
@@ -130,7 +125,7 @@ bool Locker::Start() {
     }
     close(pair[1]);
     fcntl(pair[0], F_SETFL, fcntl(pair[0], F_GETFL) | O_NONBLOCK);
-    saver_ = SaverProcess{pid, pair[0], screen_.Cover(), NowMs()};
+    saver_ = SaverProcess{pid, pair[0], screen_.Cover(), MonotonicMs()};
     relay::Message hello;
     hello.type = relay::Type::Hello;
     hello.value = saver_.cover;
@@ -162,7 +157,7 @@ void Locker::Reap() {
     }
     // Died without ending the run: the screen stays covered and the saver starts again.
     screen_.Blank();
-    const uint64_t now = NowMs();
+    const uint64_t now = MonotonicMs();
     quickDeaths_ = now - was.startedMs < kQuickDeathMs ? quickDeaths_ + 1 : 0;
     restartAt_ = quickDeaths_ > kQuickDeathsAllowed ? now + kRestartPauseMs : now;
     if (WIFSIGNALED(status))
@@ -223,7 +218,7 @@ int Locker::Run() {
         screen_.Pump([&](const RelayedInput& in) {
             if (saver_.pid >= 0) pending_.Push(in);
         });
-        uint64_t now = NowMs();
+        uint64_t now = MonotonicMs();
         if (saver_.pid < 0) {
             if (ending_) return 0;
             if (now >= restartAt_ && !Start()) restartAt_ = now + kRestartPauseMs;
@@ -236,15 +231,15 @@ int Locker::Run() {
         pollfd fds[3] = {{screen_.ConnectionFd(), POLLIN, 0}, {signals::Fd(), POLLIN, 0}, {saver_.socket, POLLIN, 0}};
         if (!pending_.Empty()) fds[2].events |= POLLOUT;
         const nfds_t count = saver_.pid >= 0 ? 3 : 2;
-        now = NowMs();
+        now = MonotonicMs();
         if (poll(fds, count, PollTimeout(now)) < 0 && errno != EINTR) return 1;
         if ((fds[1].revents & POLLIN) && signals::Take() && !ending_) {
             ending_ = true;
-            killAt_ = NowMs() + kEndGraceMs;
+            killAt_ = MonotonicMs() + kEndGraceMs;
             if (saver_.pid >= 0) kill(saver_.pid, SIGTERM);
         }
         if (saver_.pid >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) Read();
-        if (saver_.pid >= 0 && ending_ && NowMs() >= killAt_) Reap();
+        if (saver_.pid >= 0 && ending_ && MonotonicMs() >= killAt_) Reap();
     }
     return exitCode_;
 }

@@ -57,7 +57,8 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::
     resources::Install();  // the back ends may show the module's icon
     exitCode = 2;
     BackendInputs inputs;
-    if (!options.desktop.empty()) {
+    // Under a locker the locker's picture already holds the --desktop picture.
+    if (!options.desktop.empty() && !locker) {
         Picture desktop;
         if (!ReadPng(options.desktop, desktop, error)) return nullptr;
         inputs.desktop = std::move(desktop);
@@ -65,7 +66,6 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::
     if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return nullptr;
     if (!options.script.empty() && !LoadScript(options.script, inputs.script, error)) return nullptr;
     if (locker) {
-        // The locker's picture already holds the --desktop picture.
         inputs.desktop = std::move(locker->picture);
         inputs.lockerSocket = locker->socket;
         inputs.lockerCover = locker->cover;

@@ -113,6 +113,16 @@ e2e_unlock() {
     e2e_pass "$1: the right password ends the run with 0"
 }
 
+# e2e_start_locked_saver ARGS...: the lock tests' start on their 640 x 480 screens: a black
+# picture for the saver (so that anything of the desktop's colour on screen is the desktop
+# itself), the saver covering, and its saver process joined to the locker.
+e2e_start_locked_saver() {
+    "$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
+    e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 "$@" /s
+    e2e_wait_covered 5
+    e2e_saver_process >/dev/null || e2e_fail "no saver process under the locker"
+}
+
 # e2e_lock_probe: the hostile client of the lock tests, built with them, is there.
 LOCKPROBE=${E2E_LOCKPROBE:-$(dirname "$E2E_PROGRAM")/korvane-x11lock}
 e2e_lock_probe() {

@@ -8,12 +8,10 @@ crashes=${KORVANE_CRASHES:-20}
 e2e_protected_profile
 e2e_start_x 640 480
 e2e_lock_probe
-# The desktop is one colour that nothing of the saver's shows: its own picture is black.
+# The desktop is one colour that nothing of the saver's shows.
 "$PROBE" paint-root 336699
-"$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
-e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
-e2e_wait_covered 5
-saver=$(e2e_saver_process) || e2e_fail "no saver process under the locker"
+e2e_start_locked_saver
+saver=$(e2e_saver_process)
 
 "$LOCKPROBE" watch 600000 336699 >"$E2E_TMP/watch.out" &
 watcher=$!

@@ -8,10 +8,7 @@ source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 e2e_protected_profile
 e2e_start_x 640 480
 e2e_lock_probe
-"$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
-e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
-e2e_wait_covered 5
-e2e_saver_process >/dev/null || e2e_fail "no saver process under the locker"
+e2e_start_locked_saver
 
 for kind in override normal; do
     for try in 1 2 3; do

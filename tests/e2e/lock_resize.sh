@@ -8,10 +8,7 @@ e2e_protected_profile
 e2e_start_resizable 640 480
 e2e_lock_probe
 "$PROBE" paint-root 336699
-"$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
-e2e_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
-e2e_wait_covered 5
-e2e_saver_process >/dev/null || e2e_fail "no saver process under the locker"
+e2e_start_locked_saver
 
 e2e_resize_screen 900 700
 sleep 0.1

@@ -1,6 +1,7 @@
 // The connection: the compositor's globals, the outputs that make up the screen, the clock,
 // waiting on the display and the signal pipe, presenting, and the tidy-up.
 #include "platform/backend/wayland/internal.h"
+#include "platform/backend/monotonic.h"
 
 #include <poll.h>
 #include <wayland-cursor.h>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "input-inhibitor-client.h"
 #include "layer-shell-client.h"
@@ -35,12 +35,6 @@ constexpr int kDefaultWidth = 1024, kDefaultHeight = 768;
 constexpr size_t kMaxScreenPixels = 132710400;
 // How long the compositor may take to answer at start (globals, capture, the first configure).
 constexpr int kStartLimitMs = 3000;
-
-uint64_t MonotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 [[noreturn]] void ConnectionLost() {
     // The compositor drops our surfaces and the inhibitor with the connection.

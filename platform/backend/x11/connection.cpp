@@ -1,6 +1,7 @@
 // The connection: opening the display, the screen image, the clock, waiting, the pointer, and
 // the tidy-up that leaves the display as it was found.
 #include "platform/backend/x11/connection.h"
+#include "platform/backend/monotonic.h"
 
 #include "platform/backend/signals.h"
 #include "platform/backend/x11/xresources.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace win::backend::x11 {
 
@@ -47,12 +47,6 @@ int OnConnectionLost(Display*) {
     // Under a locker the locker says it, once, for the screen it holds.
     if (!UnderLocker()) std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
     std::_Exit(1);
-}
-
-uint64_t MonotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/backend/x11/lock_screen.h"
+#include "platform/backend/monotonic.h"
 
 // The seam's headers come before Xlib's, whose macros (None, Expose) would rename them.
 #include "platform/backend/signals.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace win::backend::x11 {
 
@@ -47,12 +47,6 @@ int LogFirstError(Display* display, XErrorEvent* e) {
 int OnConnectionLost(Display*) {
     std::fprintf(stderr, "%s: lost the connection to the X display\n", g_title.c_str());
     std::_Exit(1);
-}
-
-uint64_t MonotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
 // Waits `ms` on the connection and the signal pipe without taking events; true on a signal.
