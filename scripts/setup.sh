@@ -68,10 +68,12 @@ case "$what" in
         install_missing
         make_wayland_test_user
         build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_WERROR=ON
+        # The package and the fuzz targets are builds of their own; the tests come last, so that
+        # their summary closes the output.
+        bash "$here/scripts/check_package.sh"  # Release, no sanitizers
+        bash "$here/scripts/fuzz_smoke.sh" 5
         cd "$here/build/test"
         ctest -j "$(nproc)" --output-on-failure --timeout 300
-        bash "$here/scripts/check_package.sh"  # a Release build of its own, no sanitizers
-        bash "$here/scripts/fuzz_smoke.sh" 5
         ;;
     *)
         echo "usage: scripts/setup.sh run|test" >&2
