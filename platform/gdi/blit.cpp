@@ -1,10 +1,27 @@
 #include "platform/gdi/blit.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/changes.h"
+#include "platform/gdi/row_sources.h"
 
 namespace win::gdi {
+
+namespace {
+
+struct Copied {
+    int y, x1, x2;
+    uintptr_t origin;
+};
+
+// Kept between calls, so that a copy allocates nothing once the rows of a screen have been seen.
+std::vector<Copied>& CopiedRows() {
+    static std::vector<Copied> rows;
+    return rows;
+}
+
+}  // namespace
 
 bool PatternFor(const Target& t, const raster::Rop& rop, uint32_t& pattern) {
     pattern = 0;
@@ -57,10 +74,21 @@ void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, i
     // On the screen each piece is compared with what it replaces (a copy with its source, any
     // other operation with its result, made aside first) and only what differs is written and
     // recorded. The whole source piece is read before any of it is written, as Row does.
+    // A plain copy from a bitmap first asks what the screen row is known to hold: rows copied
+    // there before from the same place are left unread.
+    const bool known = rop.op == raster::Op::Copy && !same;
+    std::vector<Copied>& copied = CopiedRows();
+    copied.clear();
     Changes changes;
     uint32_t* scratch = ScratchRow();
     t.clip->ForEachSpan(r, bottomUp, rightToLeft, [&](int y, int x1, int x2) {
         const int n = x2 - x1;
+        uintptr_t origin = 0;
+        if (known) {
+            origin = row_sources::Origin(src, y - dy, dx);
+            if (row_sources::Holds(y, x1, x2, origin)) return;
+            copied.push_back({y, x1, x2, origin});
+        }
         prefetch(y, x1, n);
         uint32_t* d = dst.row(y) + x1;
         const uint32_t* s = src.row(y - dy) + (x1 - dx);
@@ -83,6 +111,9 @@ void Blit(const Target& t, const Rect& d, const backend::Surface& src, int sx, i
         });
         if (lo >= 0) std::memmove(d + lo, want + lo, static_cast<size_t>(hi - lo) * sizeof *d);
     });
+    // Known only once the copy's own damage, which forgets what its rows held, is recorded.
+    changes.Flush();
+    for (const Copied& c : copied) row_sources::Set(c.y, c.x1, c.x2, c.origin);
 }
 
 }  // namespace win::gdi
@@ -94,7 +125,7 @@ BOOL BitBlt(HDC dst, int16_t x, int16_t y, int16_t width, int16_t height, HDC sr
     const gdi::raster::Rop r = gdi::raster::Decode(rop);
     if (!r.source) return PatBlt(dst, x, y, width, height, rop);
     gdi::Target dt, st;
-    if (!gdi::Resolve(dst, dt) || !gdi::Resolve(src, st)) return FALSE;
+    if (!gdi::Resolve(dst, dt) || !gdi::Resolve(src, st, true)) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
     uint32_t pattern = 0;
     if (!gdi::PatternFor(dt, r, pattern)) return TRUE;

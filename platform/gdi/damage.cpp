@@ -6,6 +6,7 @@
 
 #include "platform/gdi/geometry.h"
 #include "platform/gdi/internal.h"
+#include "platform/gdi/row_sources.h"
 #include "platform/port.h"
 
 namespace win::gdi_internal {
@@ -72,6 +73,7 @@ void AttachScreen(backend::Surface* screen) {
     g_screen = screen;
     g_damage.clear();
     g_damage.reserve(kMaxRects);
+    gdi::row_sources::Reset(screen ? screen->height : 0);
 }
 
 backend::Surface* Screen() { return g_screen; }
@@ -90,6 +92,7 @@ void AddDamage(const RECT& r) {
         c.bottom = static_cast<int16_t>(std::min<int>(c.bottom, g_screen->height));
     }
     if (c.right <= c.left || c.bottom <= c.top) return;
+    gdi::row_sources::Drop(c.top, c.bottom);
     // The same place drawn again lately (a pixel at a time, a square twice) adds nothing.
     for (size_t i = g_damage.size(), seen = 0; i > 0 && seen < kRecent; --i, ++seen)
         if (Inside(c, g_damage[i - 1])) return;

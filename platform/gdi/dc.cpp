@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gdi/internal.h"
+#include "platform/gdi/row_sources.h"
 #include "platform/state.h"
 #include "platform/user.h"
 
@@ -83,7 +84,7 @@ Dc* FindDc(HDC hdc) {
     return &dcs[i];
 }
 
-bool Resolve(HDC hdc, Target& t) {
+bool Resolve(HDC hdc, Target& t, bool readOnly) {
     Dc* dc = FindDc(hdc);
     if (!dc) return false;
     t.dc = dc;
@@ -94,6 +95,7 @@ bool Resolve(HDC hdc, Target& t) {
     } else {
         Object* b = FindObject(dc->a.bitmap, Kind::Bitmap);
         t.surface = b ? &b->surface : nullptr;
+        if (!readOnly) row_sources::BitmapsChanged();
     }
     return t.surface && t.surface->pixels;
 }

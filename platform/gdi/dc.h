@@ -42,8 +42,9 @@ struct Target {
     const Region* clip = nullptr;
     bool screen = false;
 };
-// False when the context does not exist or has nothing to draw on.
-bool Resolve(HDC hdc, Target& t);
+// False when the context does not exist or has nothing to draw on. A bitmap resolved is taken
+// to be drawn on unless `readOnly` (a copy's source).
+bool Resolve(HDC hdc, Target& t, bool readOnly = false);
 
 // Logical to device coordinates.
 int DeviceX(const Dc& dc, int x);

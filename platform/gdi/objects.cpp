@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/font.h"
+#include "platform/gdi/row_sources.h"
 #include "platform/port.h"
 #include "platform/state.h"
 
@@ -73,6 +74,7 @@ bool AllocateBitmap(Object& o, int width, int height) {
     constexpr int kLine = 16;
     const int stride = (width + kLine - 1) / kLine * kLine;
     const size_t count = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    row_sources::BitmapsChanged();  // the memory may be a freed bitmap's
     o.pixels = backend::PixelMemory(count);  // black
     if (!o.pixels.data()) return false;
     o.surface = {width, height, stride, o.pixels.data()};
@@ -188,6 +190,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!o || o->kind == Kind::Icon) return FALSE;
     if (o->stock) return TRUE;
     if (o->selections > 0) return FALSE;
+    if (o->kind == Kind::Bitmap) gdi::row_sources::BitmapsChanged();
     *o = Object{};
     return TRUE;
 }

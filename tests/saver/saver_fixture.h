@@ -18,6 +18,7 @@
 #include "host/module_state.h"
 #include "platform/api.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/gdi/internal.h"
 #include "platform/port.h"
 #include "resources/resources.h"
 #include "saver/saver.h"
@@ -105,9 +106,12 @@ protected:
     }
 
     uint32_t At(int x, int y) const { return screen_->row(y)[x]; }
+    // Paints the whole screen as a drawing call would: recorded as changed, so that the drawing
+    // layer knows nothing of what the rows held before.
     void Fill(uint32_t colour) {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) screen_->row(y)[x] = colour;
+        win::gdi_internal::AddDamage(win::RECT{0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_)});
     }
     // True when every pixel of the rows [top, bottom) equals `expected(x, y)`.
     bool RowsAre(int top, int bottom, const PictureFn& expected) const {
