@@ -82,42 +82,6 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error) {
 
 namespace {
 
-// One row of 0x00RRGGBB pixels to R G B bytes, the plain way.
-void RowToRgb(const uint32_t* in, uint8_t* out, int width) {
-    for (int x = 0; x < width; ++x, out += 3) {
-        out[0] = static_cast<uint8_t>(in[x] >> 16);
-        out[1] = static_cast<uint8_t>(in[x] >> 8);
-        out[2] = static_cast<uint8_t>(in[x]);
-    }
-}
-
-#if defined(__x86_64__)
-// Four pixels a shuffle: 16 bytes are stored of which 12 count, so a step runs only while at
-// least four more pixels follow in the row and the next step writes over the rest.
-__attribute__((target("ssse3"))) void RowToRgbShuffled(const uint32_t* in, uint8_t* out, int width) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    int x = 0;
-    for (; x + 8 <= width; x += 4, out += 12)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), order));
-    RowToRgb(in + x, out, width - x);
-}
-#endif
-
-}  // namespace
-
-void ToRgb(const Surface& surface, uint8_t* out) {
-    auto row = RowToRgb;
-#if defined(__x86_64__)
-    static const bool shuffles = __builtin_cpu_supports("ssse3");
-    if (shuffles) row = RowToRgbShuffled;
-#endif
-    for (int y = 0; y < surface.height; ++y, out += static_cast<size_t>(surface.width) * 3)
-        row(surface.row(y), out, surface.width);
-}
-
-namespace {
-
 void PutBigEndian(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value >> 24), at[1] = static_cast<uint8_t>(value >> 16);
     at[2] = static_cast<uint8_t>(value >> 8), at[3] = static_cast<uint8_t>(value);
@@ -140,7 +104,7 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, siz
     EndChunk(out, start);
 }
 
-constexpr int kMemLevel = 8;
+constexpr int kMemLevel = 5;
 
 struct DeflateEnder {
     void operator()(z_stream* z) const { deflateEnd(z); }
@@ -187,14 +151,31 @@ __attribute__((target("ssse3"))) uint32_t Adler32Shuffled(uint32_t adler, const 
 }
 #endif
 
-// A row less the one above it, byte by byte (PNG's "up" filter): the first row is its own.
-void UpRow(const uint8_t* __restrict row, const uint8_t* __restrict above, uint8_t* __restrict out, size_t bytes) {
-    if (!above) {
-        std::memcpy(out, row, bytes);
-        return;
+// One row of 0x00RRGGBB pixels as the file's R G B bytes less those of the row above (PNG's
+// "up" filter); the first row (`above` null) is its own.
+void UpRowPlain(const uint32_t* row, const uint32_t* above, uint8_t* out, int width) {
+    for (int x = 0; x < width; ++x, out += 3) {
+        const uint32_t p = row[x], q = above ? above[x] : 0;
+        out[0] = static_cast<uint8_t>((p >> 16) - (q >> 16));
+        out[1] = static_cast<uint8_t>((p >> 8) - (q >> 8));
+        out[2] = static_cast<uint8_t>(p - q);
     }
-    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
 }
+
+#if defined(__x86_64__)
+// Four pixels a shuffle: 16 bytes are stored of which 12 count, so a step runs only while at
+// least four more pixels follow in the row and the next step writes over the rest.
+__attribute__((target("ssse3"))) void UpRowShuffled(const uint32_t* row, const uint32_t* above, uint8_t* out, int width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const auto load = [](const uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    int x = 0;
+    for (; x + 8 <= width; x += 4, out += 12) {
+        const __m128i here = load(row + x), over = above ? load(above + x) : _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_sub_epi8(here, over), order));
+    }
+    UpRowPlain(row + x, above ? above + x : nullptr, out, width - x);
+}
+#endif
 
 }  // namespace
 
@@ -202,17 +183,23 @@ void UpRow(const uint8_t* __restrict row, const uint8_t* __restrict above, uint8
 // compression itself. Every row has the "up" filter and zlib compresses at level 1: the screens
 // are mostly rows like the one above them, which the filter turns into runs of zeros that the
 // fastest level finds in one step (docs/performance.md, "PNG settings of the recording").
-bool EncodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out, std::string& error) {
+bool EncodePng(const Surface& surface, std::vector<uint8_t>& out, std::string& error) {
+    const int width = surface.width, height = surface.height;
+    if (!surface.pixels || width <= 0 || height <= 0) {
+        error = "the picture is empty";
+        return false;
+    }
     // The compressed rows go into one data chunk, whose length is below 2^31.
-    if (width <= 0 || height <= 0 || PngSizeAtMost(width, height) > 0x7FFFFFFF) {
+    if (PngSizeAtMost(width, height) > 0x7FFFFFFF) {
         error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) + " pixels, too large for a file";
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(width) * 3;
+    auto filter = UpRowPlain;
     auto checksum = Adler32Plain;
 #if defined(__x86_64__)
     static const bool shuffles = __builtin_cpu_supports("ssse3");
-    if (shuffles) checksum = Adler32Shuffled;
+    if (shuffles) filter = UpRowShuffled, checksum = Adler32Shuffled;
 #endif
     // A bare deflate stream inside our own zlib framing: zlib's checksum goes a byte at a time.
     z_stream z{};
@@ -248,7 +235,8 @@ bool EncodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& 
         for (size_t i = 0; i < n; ++i, ++y) {
             uint8_t* to = &rows[i * (rowBytes + 1)];
             to[0] = 2;
-            UpRow(rgb + y * rowBytes, y ? rgb + (y - 1) * rowBytes : nullptr, to + 1, rowBytes);
+            const int row = static_cast<int>(y);
+            filter(surface.row(row), row ? surface.row(row - 1) : nullptr, to + 1, width);
         }
         const int flush = y == static_cast<size_t>(height) ? Z_FINISH : Z_NO_FLUSH;
         z.next_in = rows.data();
@@ -288,9 +276,8 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
         error = "cannot write " + path + ": the picture is empty";
         return false;
     }
-    std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height) * 3), png;
-    ToRgb(surface, rgb.data());
-    if (!EncodePng(rgb.data(), surface.width, surface.height, png, error)) {
+    std::vector<uint8_t> png;
+    if (!EncodePng(surface, png, error)) {
         error = "cannot write " + path + ": " + error;
         return false;
     }
