@@ -104,6 +104,9 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, siz
     EndChunk(out, start);
 }
 
+// zlib's memory level: its hash table has 2^(level + 7) entries, which it walks whenever its window
+// moves, and a block holds at most 2^(level + 6) - 1 symbols. Below 4 the stored blocks of noise
+// would pass the margin of PngSizeAtMost.
 constexpr int kMemLevel = 5;
 
 struct DeflateEnder {

@@ -29,8 +29,8 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
 
 // The most bytes WritePng writes for a surface of that size, whatever its pixels: the raw rows
 // (a filter byte and three bytes a pixel), 1/128 of them more for deflate's stored blocks (at
-// most 5 bytes for every block, which holds at least 1023 bytes of rows: under 1/200) and
-// 1 KiB for the signature, the chunks' framing, zlib's and the last block's.
+// most 5 bytes a block, and every block but the last holds 2047 bytes of rows or more: under
+// 1/400) and 1 KiB for the signature, the chunks' framing, zlib's and the last block's.
 uint64_t PngSizeAtMost(int width, int height);
 
 // The two halves of WritePng, for writers that encode away from the surface: the surface as
