@@ -14,7 +14,7 @@ namespace app {
 namespace {
 
 // Copies of the screen in flight together take at most this much memory (two always fit); each
-// worker's RGB rows and encoded file come on top.
+// worker's encoded file comes on top.
 constexpr size_t kMemoryBudget = size_t{256} << 20;
 
 unsigned CoresOfThisProcess() {
@@ -73,7 +73,7 @@ void FrameWriter::Add(uint32_t number, const win::backend::Surface& screen) {
 }
 
 void FrameWriter::Work() {
-    std::vector<uint8_t> rgb, png;
+    std::vector<uint8_t> png;
     for (;;) {
         Frame frame;
         bool failedBefore = false;
@@ -87,26 +87,20 @@ void FrameWriter::Work() {
         }
         const std::string path = FramePath(folder_, frame.number);
         const uint64_t order = frame.order;
-        const int width = frame.width, height = frame.height;
-        const bool empty = frame.pixels.empty();
-        if (!empty && !failedBefore) {
-            rgb.resize(frame.pixels.size() * 3);
-            win::backend::ToRgb(win::backend::Surface{width, height, width, frame.pixels.data()}, rgb.data());
+        std::string error;
+        bool encoded = false;
+        if (failedBefore) {
+        } else if (frame.pixels.empty()) {
+            error = "cannot write " + path + ": the picture is empty";
+        } else if (!(encoded = win::backend::EncodePng(win::backend::Surface{frame.width, frame.height, frame.width, frame.pixels.data()}, png, error))) {
+            error = "cannot write " + path + ": " + error;
         }
-        // The copy is turned into rows of the file: its memory can take the next screen.
+        // The copy is encoded: its memory can take the next screen.
         {
             std::lock_guard lock(mutex_);
             free_.push_back(std::move(frame));
         }
         changed_.notify_all();
-        std::string error;
-        bool encoded = false;
-        if (failedBefore) {
-        } else if (empty) {
-            error = "cannot write " + path + ": the picture is empty";
-        } else if (!(encoded = win::backend::EncodePng(rgb.data(), width, height, png, error))) {
-            error = "cannot write " + path + ": " + error;
-        }
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return written_ == order; });
         // Only the frame whose turn it is writes or fails, so error_ cannot change meanwhile.

@@ -1,8 +1,8 @@
 // The recording of --record: each frame is taken from the screen at once and encoded as PNG by a
 // pool of workers, one a core, while the run goes on; the files are written in the order the
-// frames came. The screen is copied as it is (the tick goes on at once) and turned into the file's
-// RGB rows by the worker. A bounded number of copies is in flight (one a worker and the one being
-// taken): adding waits while all are taken. Each worker has its own RGB rows and encoded file.
+// frames came. The screen is copied as it is (the tick goes on at once) and the worker encodes
+// the copy. A bounded number of copies is in flight (one a worker and the one being taken):
+// adding waits while all are taken. Each worker has its own encoded file.
 #pragma once
 
 #include <condition_variable>

@@ -15,7 +15,8 @@ endfunction()
 # would not keep them out.
 set(KORVANE_HEADERS_X11 X11/Xlib.h X11/Xutil.h X11/Xatom.h X11/Xresource.h X11/XKBlib.h X11/keysym.h
     X11/X.h X11/extensions/XShm.h X11/extensions/Xfixes.h)
-set(KORVANE_HEADERS_PNG png.h libpng16/png.h)
+# zlib counts as PNG: only the PNG files use it.
+set(KORVANE_HEADERS_PNG png.h libpng16/png.h zlib.h)
 
 # korvane_forbid(TARGET LIBRARY...): including a header of LIBRARY (X11, PNG) in TARGET's sources
 # is a compile error. A folder of stand-ins that say so comes first on the target's include path.

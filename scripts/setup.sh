@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 what=${1:-}
 
 packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
-          fonts-liberation libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
+          fonts-liberation libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
           x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev
           libxtst-dev xserver-xephyr)
 # The Debian package's build and its checks (scripts/check_package.sh).

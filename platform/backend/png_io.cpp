@@ -1,8 +1,9 @@
-// libpng's simplified interface keeps its setjmp error handling inside the library, so no longjmp
-// ever crosses our frames.
+// Pictures are read with libpng's simplified interface, which keeps its setjmp error handling
+// inside the library, so no longjmp ever crosses our frames. Frames are written with zlib alone.
 #include "platform/backend/png_io.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #if defined(__x86_64__)
@@ -81,65 +82,188 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error) {
 
 namespace {
 
-// One row of 0x00RRGGBB pixels to R G B bytes, the plain way.
-void RowToRgb(const uint32_t* in, uint8_t* out, int width) {
+void PutBigEndian(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value >> 24), at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8), at[3] = static_cast<uint8_t>(value);
+}
+
+// Closes the chunk whose length field is at `start`: its length, then the CRC of type and data.
+void EndChunk(std::vector<uint8_t>& out, size_t start) {
+    const size_t length = out.size() - start - 8;
+    PutBigEndian(&out[start], static_cast<uint32_t>(length));
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, &out[start + 4], static_cast<uInt>(length + 4)));
+    out.resize(out.size() + 4);
+    PutBigEndian(&out[out.size() - 4], crc);
+}
+
+void Chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
+    const size_t start = out.size();
+    out.resize(start + 8);
+    std::memcpy(&out[start + 4], type, 4);
+    out.insert(out.end(), data, data + length);
+    EndChunk(out, start);
+}
+
+// zlib's memory level: its hash table has 2^(level + 7) entries, which it walks whenever its window
+// moves, and a block holds at most 2^(level + 6) - 1 symbols. Below 4 the stored blocks of noise
+// would pass the margin of PngSizeAtMost.
+constexpr int kMemLevel = 5;
+
+struct DeflateEnder {
+    void operator()(z_stream* z) const { deflateEnd(z); }
+};
+
+// Adler-32, the checksum that ends the zlib stream, of `n` bytes at `p` after `adler`.
+uint32_t Adler32Plain(uint32_t adler, const uint8_t* p, size_t n) {
+    return static_cast<uint32_t>(adler32(adler, p, static_cast<uInt>(n)));
+}
+
+#if defined(__x86_64__)
+// 32 bytes a step: the first sum gains the bytes (summed against zero); the second gains 32 times
+// the first sum as the step began and the bytes weighted 32 down to 1. Per block of at most 512
+// steps no 32-bit lane can overflow (the largest, `before`, stays under 8160 * 512 * 511 / 2);
+// the block's totals are added in 64 bits and reduced once.
+__attribute__((target("ssse3"))) uint32_t Adler32Shuffled(uint32_t adler, const uint8_t* p, size_t n) {
+    constexpr uint32_t kBase = 65521;
+    uint64_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+    const __m128i high = _mm_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
+    const __m128i low = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
+    const auto total = [](__m128i v) {
+        alignas(16) uint32_t lane[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+        return uint64_t{lane[0]} + lane[1] + lane[2] + lane[3];
+    };
+    while (n >= 32) {
+        const size_t steps = std::min<size_t>(n / 32, 512);
+        n -= steps * 32;
+        __m128i sum = zero, before = zero, weighted = zero;
+        for (size_t i = 0; i < steps; ++i, p += 32) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            before = _mm_add_epi32(before, sum);
+            sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)));
+            const __m128i pairs = _mm_add_epi16(_mm_maddubs_epi16(a, high), _mm_maddubs_epi16(b, low));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(pairs, ones));
+        }
+        s2 = (s2 + 32 * steps * s1 + 32 * total(before) + total(weighted)) % kBase;
+        s1 = (s1 + total(sum)) % kBase;
+    }
+    for (; n; --n) s1 += *p++, s2 += s1;
+    return static_cast<uint32_t>((s2 % kBase) << 16 | (s1 % kBase));
+}
+#endif
+
+// One row of 0x00RRGGBB pixels as the file's R G B bytes less those of the row above (PNG's
+// "up" filter); the first row (`above` null) is its own.
+void UpRowPlain(const uint32_t* row, const uint32_t* above, uint8_t* out, int width) {
     for (int x = 0; x < width; ++x, out += 3) {
-        out[0] = static_cast<uint8_t>(in[x] >> 16);
-        out[1] = static_cast<uint8_t>(in[x] >> 8);
-        out[2] = static_cast<uint8_t>(in[x]);
+        const uint32_t p = row[x], q = above ? above[x] : 0;
+        out[0] = static_cast<uint8_t>((p >> 16) - (q >> 16));
+        out[1] = static_cast<uint8_t>((p >> 8) - (q >> 8));
+        out[2] = static_cast<uint8_t>(p - q);
     }
 }
 
 #if defined(__x86_64__)
 // Four pixels a shuffle: 16 bytes are stored of which 12 count, so a step runs only while at
 // least four more pixels follow in the row and the next step writes over the rest.
-__attribute__((target("ssse3"))) void RowToRgbShuffled(const uint32_t* in, uint8_t* out, int width) {
+__attribute__((target("ssse3"))) void UpRowShuffled(const uint32_t* row, const uint32_t* above, uint8_t* out, int width) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const auto load = [](const uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     int x = 0;
-    for (; x + 8 <= width; x += 4, out += 12)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), order));
-    RowToRgb(in + x, out, width - x);
+    for (; x + 8 <= width; x += 4, out += 12) {
+        const __m128i here = load(row + x), over = above ? load(above + x) : _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_sub_epi8(here, over), order));
+    }
+    UpRowPlain(row + x, above ? above + x : nullptr, out, width - x);
 }
 #endif
 
 }  // namespace
 
-void ToRgb(const Surface& surface, uint8_t* out) {
-    auto row = RowToRgb;
-#if defined(__x86_64__)
-    static const bool shuffles = __builtin_cpu_supports("ssse3");
-    if (shuffles) row = RowToRgbShuffled;
-#endif
-    for (int y = 0; y < surface.height; ++y, out += static_cast<size_t>(surface.width) * 3)
-        row(surface.row(y), out, surface.width);
-}
-
-bool EncodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out, std::string& error) {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&data, &size);
-    if (!stream) {
-        error = std::strerror(errno);
+// The file is written here rather than by libpng: its row copies and checks cost as much as the
+// compression itself. Every row has the "up" filter and zlib compresses at level 1: the screens
+// are mostly rows like the one above them, which the filter turns into runs of zeros that the
+// fastest level finds in one step (docs/performance.md, "PNG settings of the recording").
+bool EncodePng(const Surface& surface, std::vector<uint8_t>& out, std::string& error) {
+    const int width = surface.width, height = surface.height;
+    if (!surface.pixels || width <= 0 || height <= 0) {
+        error = "the picture is empty";
         return false;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    image.flags = PNG_IMAGE_FLAG_FAST;  // frames are written on every tick: speed over size
-    bool ok = png_image_write_to_stdio(&image, stream, 0, rgb, 0, nullptr) != 0;
-    if (!ok) error = Describe(image.message);
-    png_image_free(&image);
-    if (std::fclose(stream) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
+    // The compressed rows go into one data chunk, whose length is below 2^31.
+    if (PngSizeAtMost(width, height) > 0x7FFFFFFF) {
+        error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) + " pixels, too large for a file";
+        return false;
     }
-    if (ok) out.assign(data, data + size);
-    std::free(data);
-    return ok;
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    auto filter = UpRowPlain;
+    auto checksum = Adler32Plain;
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) filter = UpRowShuffled, checksum = Adler32Shuffled;
+#endif
+    // A bare deflate stream inside our own zlib framing: zlib's checksum goes a byte at a time.
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+        error = "out of memory";
+        return false;
+    }
+    const std::unique_ptr<z_stream, DeflateEnder> ender(&z);
+
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.assign(kSignature, kSignature + 8);
+    uint8_t header[13] = {};
+    PutBigEndian(header, static_cast<uint32_t>(width));
+    PutBigEndian(header + 4, static_cast<uint32_t>(height));
+    header[8] = 8;  // bits a sample
+    header[9] = 2;  // RGB; compression, filter method and interlacing are 0
+    Chunk(out, "IHDR", header, sizeof header);
+    const uint8_t perceptual = 0;
+    Chunk(out, "sRGB", &perceptual, 1);
+
+    // One data chunk: its length is filled in when the stream is complete.
+    const size_t data = out.size();
+    out.resize(data + 8);
+    std::memcpy(&out[data + 4], "IDAT", 4);
+    out.push_back(0x78), out.push_back(0x01);  // deflate, 32 KiB window, fastest level; no dictionary
+    uint32_t adler = 1;
+    size_t used = out.size();
+    // Rows are filtered a batch at a time into `rows`, each behind its filter byte.
+    const size_t batch = std::max<size_t>(1, (size_t{64} << 10) / (rowBytes + 1));
+    std::vector<uint8_t> rows(batch * (rowBytes + 1));
+    for (size_t y = 0; y < static_cast<size_t>(height);) {
+        const size_t n = std::min(batch, static_cast<size_t>(height) - y);
+        for (size_t i = 0; i < n; ++i, ++y) {
+            uint8_t* to = &rows[i * (rowBytes + 1)];
+            to[0] = 2;
+            const int row = static_cast<int>(y);
+            filter(surface.row(row), row ? surface.row(row - 1) : nullptr, to + 1, width);
+        }
+        const int flush = y == static_cast<size_t>(height) ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = rows.data();
+        z.avail_in = static_cast<uInt>(n * (rowBytes + 1));
+        adler = checksum(adler, rows.data(), z.avail_in);
+        for (;;) {
+            if (used == out.size()) out.resize(used + std::max<size_t>(used / 2, size_t{64} << 10));
+            z.next_out = &out[used];
+            z.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, 1u << 30));
+            const int result = deflate(&z, flush);
+            used = static_cast<size_t>(z.next_out - out.data());
+            if (result == Z_STREAM_END) break;
+            if (result != Z_OK) {
+                error = z.msg ? z.msg : "compression failed";
+                return false;
+            }
+            if (flush == Z_NO_FLUSH && z.avail_in == 0) break;
+        }
+    }
+    out.resize(used + 4);
+    PutBigEndian(&out[used], adler);
+    EndChunk(out, data);
+    Chunk(out, "IEND", nullptr, 0);
+    return true;
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
@@ -155,9 +279,8 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
         error = "cannot write " + path + ": the picture is empty";
         return false;
     }
-    std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height) * 3), png;
-    ToRgb(surface, rgb.data());
-    if (!EncodePng(rgb.data(), surface.width, surface.height, png, error)) {
+    std::vector<uint8_t> png;
+    if (!EncodePng(surface, png, error)) {
         error = "cannot write " + path + ": " + error;
         return false;
     }

@@ -28,15 +28,14 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error);
 bool WritePng(const std::string& path, const Surface& surface, std::string& error);
 
 // The most bytes WritePng writes for a surface of that size, whatever its pixels: the raw rows
-// (a filter byte and three bytes a pixel), 1/128 of them more for deflate's stored blocks and the
-// framing of the data chunks (both well under that), and 1 KiB for the signature and the other chunks.
+// (a filter byte and three bytes a pixel), 1/128 of them more for deflate's stored blocks (at
+// most 5 bytes a block, and every block but the last holds 2047 bytes of rows or more: under
+// 1/400) and 1 KiB for the signature, the chunks' framing, zlib's and the last block's.
 uint64_t PngSizeAtMost(int width, int height);
 
-// The two halves of WritePng, for writers that encode away from the surface: the pixels as
-// packed 8-bit red, green, blue (width * height * 3 bytes at `out`: the file's own order, so that
-// the encoder copies rows as they are), and those bytes as the PNG file WritePng writes.
-void ToRgb(const Surface& surface, uint8_t* out);
-bool EncodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out, std::string& error);
+// The two halves of WritePng, for writers that encode away from the surface: the surface as
+// the PNG file WritePng writes, and those bytes written to a file.
+bool EncodePng(const Surface& surface, std::vector<uint8_t>& out, std::string& error);
 // Writes `bytes` to `path` (created or truncated); the error names the file.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 

@@ -2,6 +2,7 @@
 // can be unusable. Fixtures are made here with our own writer.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -47,20 +48,51 @@ protected:
 };
 
 TEST_F(PngTest, WhatIsWrittenReadsBackExactly) {
-    const int w = 37, h = 11, stride = 40;  // a stride wider than the picture
-    std::vector<uint32_t> px(stride * h, 0xFF123456u);
-    Surface s{w, h, stride, px.data()};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s.row(y)[x] = static_cast<uint32_t>((x * 7) << 16 | (y * 23) << 8 | (x ^ y));
+    // A stride wider than the picture; rows that fill several batches of the encoder and end its
+    // checksum's 32-byte steps at every remainder; rows alike and rows of noise.
+    struct Case { int w, h, stride; };
+    for (const Case c : {Case{37, 11, 40}, {1, 1, 1}, {2, 70, 2}, {1000, 301, 1003}, {9000, 7, 9000}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        std::vector<uint32_t> px(static_cast<size_t>(c.stride) * c.h, 0xFF123456u);
+        Surface s{c.w, c.h, c.stride, px.data()};
+        uint32_t next = 99;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                s.row(y)[x] = y % 3 == 2 ? (next = next * 1103515245 + 12345) >> 8 & 0xFFFFFF
+                                         : static_cast<uint32_t>((x * 7) << 16 | (y * 23) << 8 | (x ^ y)) & 0xFFFFFF;
+        std::string error;
+        ASSERT_TRUE(WritePng(Path("a.png"), s, error)) << error;
+
+        Picture pic;
+        ASSERT_TRUE(ReadPng(Path("a.png"), pic, error)) << error;
+        ASSERT_EQ(pic.width, c.w);
+        ASSERT_EQ(pic.height, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) ASSERT_EQ(pic.pixels[static_cast<size_t>(y) * c.w + x], s.row(y)[x]) << x << "," << y;
+    }
+}
+
+TEST_F(PngTest, AWrongChecksumOfTheRowsIsDamage) {
+    // The rows' Adler-32 is ours to write: the reader must check it, or the round trip above
+    // would not. The last four bytes of the data chunk are changed and its CRC made right again.
+    std::vector<uint32_t> px(50 * 40);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i * 40503u) & 0xFFFFFF;
     std::string error;
-    ASSERT_TRUE(WritePng(Path("a.png"), s, error)) << error;
+    ASSERT_TRUE(WritePng(Path("good.png"), Surface{50, 40, 50, px.data()}, error)) << error;
+    std::string bytes = Slurp(Path("good.png"));
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])); };
+    const size_t length = byte(idat - 4) << 24 | byte(idat - 3) << 16 | byte(idat - 2) << 8 | byte(idat - 1);
+    bytes[idat + 4 + length - 1] = static_cast<char>(bytes[idat + 4 + length - 1] ^ 1);
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(&bytes[idat]), static_cast<uInt>(length + 4)));
+    for (int i = 0; i < 4; ++i) bytes[idat + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    Spit(Path("bad.png"), bytes);
 
     Picture pic;
-    ASSERT_TRUE(ReadPng(Path("a.png"), pic, error)) << error;
-    ASSERT_EQ(pic.width, w);
-    ASSERT_EQ(pic.height, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) ASSERT_EQ(pic.pixels[y * w + x], s.row(y)[x]) << x << "," << y;
+    ASSERT_TRUE(ReadPng(Path("good.png"), pic, error)) << error;
+    EXPECT_FALSE(ReadPng(Path("bad.png"), pic, error));
+    EXPECT_EQ(error.rfind(Path("bad.png") + " is truncated or damaged: ", 0), 0u) << error;
 }
 
 TEST_F(PngTest, TransparencyIsShownOverBlackAndGreyExpandsToRgb) {
