@@ -20,10 +20,11 @@ constexpr int kJoin = 16;
 template <class Piece>
 void ForEachDifference(const uint32_t* now, const uint32_t* want, uint32_t value, int n, Piece piece);
 
-// Gathers the changed pieces of one drawing call, row by row (rows running either way), into a
-// few rectangles: a piece joins an open rectangle on its own or the next row when that adds few
-// pixels that did not change. The rectangles go to the damage record when they can grow no
-// more, at the latest when the gatherer goes.
+// Gathers the changed pieces of one drawing call, row by row (rows running either way), into
+// rectangles that hold little that did not change: a piece joins an open rectangle near it on its
+// own or the next rows when that adds few such pixels. The rectangles go to the damage record
+// when they can grow no more, at the latest when the gatherer goes; the record joins them further
+// when there are too many to present one by one.
 class Changes {
 public:
     Changes() = default;
@@ -38,13 +39,21 @@ private:
     struct Open {
         int l, t, r, b;
         int64_t pixels;  // changed pixels inside
+        int64_t grown;   // when it last took a piece
     };
-    static constexpr int kOpen = 16;
+    // Enough for the pieces of one row of a busy picture (a line of "text" slid sideways is two
+    // pieces a word), so that each can grow down its own column.
+    static constexpr int kOpen = 64;
     static constexpr int kJoinRows = 4;
+    void NewRow(int y);
     void Close(int i);
-    Open open_[kOpen];
+    void Insert(const Open& o);
+    Open open_[kOpen];  // by left edge
     int count_ = 0;
-    int row_ = -1;  // of the latest piece
+    int row_ = -1;       // of the latest piece
+    int lastX_ = 0;      // its left end
+    int cursor_ = 0;     // open rectangles before it end too far left for this row's pieces
+    int64_t pieces_ = 0;
 };
 
 // Scratch row for values computed before they are compared with the screen: as wide as any
@@ -60,12 +69,18 @@ void Differences(const uint32_t* now, const uint32_t* want, uint32_t value, int 
     // A row is mostly all the same as before or all new: the C library's compare settles the first.
     if (kRow && std::memcmp(now, want, static_cast<size_t>(n) * sizeof *now) == 0) return;
     auto differs = [&](int i) { return now[i] != (kRow ? want[i] : value); };
-    // A long row new at its ends and at three points between is taken as new throughout,
+    // A long row new at its ends and at fifteen points between is taken as new throughout,
     // unread: the band's rows and the strip it leaves are, and the few pixels between that may
-    // be the same cost less to present than to look for. Shorter pieces (squares) are looked at.
-    if (n >= 256 && differs(0) && differs(n / 4) && differs(n / 2) && differs(n - n / 4) && differs(n - 1)) {
-        piece(0, n);
-        return;
+    // be the same cost less to present than to look for. Fewer points take rows of a picture
+    // moved by a row or two, new at every other few pixels, as new throughout. Shorter pieces
+    // (squares) are looked at.
+    if (n >= 256 && differs(0) && differs(n - 1)) {
+        bool all = true;
+        for (int k = 1; k < 16 && all; ++k) all = differs(n * k / 16);
+        if (all) {
+            piece(0, n);
+            return;
+        }
     }
     int start = -1, end = -1;  // the open stretch; `end` is exact only once it is closed
     auto close = [&] {

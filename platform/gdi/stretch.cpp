@@ -1,9 +1,11 @@
 // Nearest-neighbour scaling. On 32-bit surfaces every stretching mode keeps one source pixel per
 // destination pixel: the first of the source pixels that fall on it.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi/blit.h"
+#include "platform/gdi/changes.h"
 
 namespace win::gdi {
 
@@ -31,10 +33,25 @@ void MakeRuns(int first, int last, int base) {
 
 // Copies the runs' pieces inside [x1, x2). In place (a row that reads itself) runs that read to
 // their left go right to left first, then the others left to right, as InPlaceRow orders pixels.
-void CopyRuns(uint32_t* d, const uint32_t* s, const Span* spans, int n, int first, int last, bool inPlace) {
+// On the screen (`changes` given) each piece is compared with what it replaces first and only
+// from its first to its last differing pixel is written: the whole piece is read before any of
+// it is written, as a memmove of it would.
+void CopyRuns(uint32_t* d, const uint32_t* s, const Span* spans, int n, int first, int last, bool inPlace, int y,
+              Changes* changes) {
     auto piece = [&](const Run& run, int x1, int x2) {
         const int a = std::max(run.x1, x1), b = std::min(run.x2, x2);
-        if (a < b) std::memmove(d + a, s + a + run.offset, static_cast<size_t>(b - a) * sizeof *d);
+        if (a >= b) return;
+        if (!changes) {
+            std::memmove(d + a, s + a + run.offset, static_cast<size_t>(b - a) * sizeof *d);
+            return;
+        }
+        int lo = -1, hi = -1;
+        ForEachDifference(d + a, s + a + run.offset, 0, b - a, [&](int p, int q) {
+            changes->Add(y, a + p, a + q);
+            if (lo < 0) lo = p;
+            hi = q;
+        });
+        if (lo >= 0) std::memmove(d + a + lo, s + a + run.offset + lo, static_cast<size_t>(hi - lo) * sizeof *d);
     };
     const int runs = static_cast<int>(g_runs.size());
     for (int pass = 0; pass < (inPlace ? 2 : 1); ++pass) {
@@ -107,6 +124,9 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
     const bool runs = rop.op == raster::Op::Copy && sw >= dw;
     if (runs) MakeRuns(first, last, area.l);
     backend::Surface& dst = *t.surface;
+    // A copy onto the screen records what it changed; anything else records its whole area.
+    std::optional<Changes> changes;
+    if (runs && t.screen) changes.emplace();
     auto row = [&](int y) {
         const int sy = Pick(s.t, y - d.t, sh, dh);
         if (sy < 0 || sy >= src.height) return;
@@ -114,7 +134,7 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
         const int n = t.clip->RowSpans(y, spans);
         const int* cols = g_columns.data();
         if (runs) {
-            CopyRuns(dst.row(y), src.row(sy), spans, n, first, last, same && sy == y);
+            CopyRuns(dst.row(y), src.row(sy), spans, n, first, last, same && sy == y, y, changes ? &*changes : nullptr);
             return;
         }
         if (same && sy == y) {
@@ -136,7 +156,7 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
         for (int y = area.t; y < area.b; ++y)
             if (Pick(s.t, y - d.t, sh, dh) >= y) row(y);
     }
-    Touched(t, area);
+    if (!changes) Touched(t, area);
 }
 
 }  // namespace win::gdi
