@@ -39,6 +39,16 @@ void Changes::NewRow(int y) {
 
 void Changes::Add(int y, int x1, int x2) {
     if (x1 >= x2) return;
+    if (y == pendingRow_ && x1 <= pending2_ && x2 >= pending1_) {
+        pending1_ = std::min(pending1_, x1);
+        pending2_ = std::max(pending2_, x2);
+        return;
+    }
+    if (pendingRow_ >= 0) Place(pendingRow_, pending1_, pending2_);
+    pendingRow_ = y, pending1_ = x1, pending2_ = x2;
+}
+
+void Changes::Place(int y, int x1, int x2) {
     if (y != row_) {
         NewRow(y);
     } else if (x1 < lastX_) {
@@ -90,6 +100,8 @@ void Changes::Close(int i) {
 }
 
 void Changes::Flush() {
+    if (pendingRow_ >= 0) Place(pendingRow_, pending1_, pending2_);
+    pendingRow_ = -1;
     while (count_ > 0) Close(count_ - 1);
 }
 

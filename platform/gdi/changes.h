@@ -45,6 +45,7 @@ private:
     // pieces a word), so that each can grow down its own column.
     static constexpr int kOpen = 64;
     static constexpr int kJoinRows = 4;
+    void Place(int y, int x1, int x2);
     void NewRow(int y);
     void Close(int i);
     void Insert(const Open& o);
@@ -54,6 +55,8 @@ private:
     int lastX_ = 0;      // its left end
     int cursor_ = 0;     // open rectangles before it end too far left for this row's pieces
     int64_t pieces_ = 0;
+    // Pieces of a row that touch (a copy made of runs, each compared apart) are placed as one.
+    int pendingRow_ = -1, pending1_ = 0, pending2_ = 0;
 };
 
 // Scratch row for values computed before they are compared with the screen: as wide as any

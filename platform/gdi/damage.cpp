@@ -15,10 +15,11 @@ namespace {
 backend::Surface* g_screen = nullptr;
 std::vector<RECT> g_damage;
 
-// Each presented rectangle is one request to the display server: past this many the record
-// joins the ones cheapest to join (see Reduce) before it hands them over. Nested outlines (four
-// edges each; the ring sets on a large screen draw 34 at once) stay apart from what they enclose.
-constexpr size_t kPresented = 256;
+// Each presented rectangle is one request to the display server (on Xvfb about half a
+// microsecond, as much as copying some 2000 pixels): past this many the record joins the ones
+// cheapest to join (see Joiner) before it hands them over. Nested outlines (four edges each; the
+// ring sets on a large screen draw 34 at once) stay apart from what they enclose.
+constexpr size_t kPresented = 512;
 // The record itself holds more (what one tick of a sliding picture leaves at 3840 x 2160 before
 // it is joined); when it fills, it is joined down to half.
 constexpr size_t kMaxRects = 4096;
@@ -42,26 +43,27 @@ bool Inside(const RECT& inner, const RECT& outer) {
 }
 
 // Joins rectangles two at a time, always the pair whose union adds the fewest pixels that
-// neither holds, until at most `most` are left. Only near ones are paired: the rectangles are
-// filed in a grid of cells over their bounding box, and each looks for its partner in its own
-// cells and the ones around them. A union drops every rectangle it holds. The buffers are kept
-// between calls: after the first few ticks nothing is allocated.
+// neither holds, until at most `most` are left. Only neighbours are paired: at the start each
+// rectangle's nearest few in the order of their tops and in the order of their left edges; a
+// union inherits the neighbours of the two it joins. A union drops the neighbours it holds. The
+// buffers are kept between calls: after the first few ticks nothing is allocated.
 class Joiner {
 public:
     void Reduce(std::vector<RECT>& rects, size_t most);
 
 private:
+    static constexpr int kDegree = 12;  // neighbours kept a rectangle
+    static constexpr int kSide = 2;     // taken on each side in each order at the start
     struct Node {
         RECT r;
         int64_t area;
         int64_t cost;      // of joining with `best`
-        int best;          // -1: none near
+        int best;          // -1: none
+        int into;          // the union it went into, once joined; else itself
         uint32_t version;  // heap entries of an older version are stale
-        uint32_t seen;     // stamp of the latest search that met it
-        bool alive;
-    };
-    struct Entry {
-        int node, next;
+        uint32_t seen;     // stamp of the latest look that met it
+        int degree;
+        int near[kDegree];
     };
     struct Candidate {
         int64_t cost;
@@ -69,81 +71,57 @@ private:
         uint32_t version;
         bool operator>(const Candidate& o) const { return cost != o.cost ? cost > o.cost : node > o.node; }
     };
-    static constexpr int kGrid = 32;  // cells a side
 
-    int Add(const RECT& r);
-    void File(int i);
+    int Live(int i);
+    void Link(int i, int j);
     void FindBest(int i);
     void Push(int i);
-    void DropInside(int i);
-    template <class F>
-    void ForEachNear(const RECT& r, int margin, F f);
 
     std::vector<Node> nodes_;
-    std::vector<Entry> entries_;
-    std::vector<int> heads_;
+    std::vector<uint64_t> order_;
     std::vector<Candidate> heap_;
-    int left_ = 0, top_ = 0, cellW_ = 1, cellH_ = 1;
-    uint32_t stamp_ = 0;
     size_t alive_ = 0;
+    uint32_t stamp_ = 0;
 };
 
-int Joiner::Add(const RECT& r) {
-    nodes_.push_back({r, Area(r), 0, -1, 0, 0, true});
-    ++alive_;
-    const int i = static_cast<int>(nodes_.size() - 1);
-    File(i);
-    return i;
+// The rectangle that holds what `i` was (itself while it is not joined).
+int Joiner::Live(int i) {
+    int root = i;
+    while (nodes_[static_cast<size_t>(root)].into != root) root = nodes_[static_cast<size_t>(root)].into;
+    while (nodes_[static_cast<size_t>(i)].into != root) {
+        const int next = nodes_[static_cast<size_t>(i)].into;
+        nodes_[static_cast<size_t>(i)].into = root;
+        i = next;
+    }
+    return root;
 }
 
-void Joiner::File(int i) {
-    const RECT& r = nodes_[static_cast<size_t>(i)].r;
-    const int cx1 = (r.left - left_) / cellW_, cx2 = (r.right - 1 - left_) / cellW_;
-    const int cy1 = (r.top - top_) / cellH_, cy2 = (r.bottom - 1 - top_) / cellH_;
-    for (int cy = cy1; cy <= cy2; ++cy)
-        for (int cx = cx1; cx <= cx2; ++cx) {
-            int& head = heads_[static_cast<size_t>(cy * kGrid + cx)];
-            entries_.push_back({i, head});
-            head = static_cast<int>(entries_.size() - 1);
-        }
+// Repeats are dropped when the neighbours are next looked through.
+void Joiner::Link(int i, int j) {
+    Node& a = nodes_[static_cast<size_t>(i)];
+    if (a.degree < kDegree) a.near[a.degree++] = j;
 }
 
-// Calls f(j) once for every live rectangle filed in the cells that `r` widened by `margin` cells
-// covers.
-template <class F>
-void Joiner::ForEachNear(const RECT& r, int margin, F f) {
-    ++stamp_;
-    const int cx1 = std::max((r.left - left_) / cellW_ - margin, 0);
-    const int cx2 = std::min((r.right - 1 - left_) / cellW_ + margin, kGrid - 1);
-    const int cy1 = std::max((r.top - top_) / cellH_ - margin, 0);
-    const int cy2 = std::min((r.bottom - 1 - top_) / cellH_ + margin, kGrid - 1);
-    for (int cy = cy1; cy <= cy2; ++cy)
-        for (int cx = cx1; cx <= cx2; ++cx)
-            for (int e = heads_[static_cast<size_t>(cy * kGrid + cx)]; e >= 0; e = entries_[static_cast<size_t>(e)].next) {
-                Node& n = nodes_[static_cast<size_t>(entries_[static_cast<size_t>(e)].node)];
-                if (!n.alive || n.seen == stamp_) continue;
-                n.seen = stamp_;
-                f(entries_[static_cast<size_t>(e)].node);
-            }
-}
-
+// Looks through the neighbours (dropping the joined and the repeated) for the cheapest partner.
 void Joiner::FindBest(int i) {
     Node& a = nodes_[static_cast<size_t>(i)];
-    a.best = -1;
-    const RECT r = a.r;
-    const int64_t area = a.area;
-    int best = -1;
+    int kept = 0, best = -1;
     int64_t cost = 0;
-    ForEachNear(r, 1, [&](int j) {
-        if (j == i) return;
-        const Node& b = nodes_[static_cast<size_t>(j)];
-        const int64_t c = Area(Union(r, b.r)) - area - b.area;
+    ++stamp_;
+    a.seen = stamp_;
+    for (int k = 0; k < a.degree; ++k) {
+        const int j = Live(a.near[k]);
+        Node& b = nodes_[static_cast<size_t>(j)];
+        if (b.seen == stamp_) continue;  // itself, or met already
+        b.seen = stamp_;
+        a.near[kept++] = j;
+        const int64_t c = Area(Union(a.r, b.r)) - a.area - b.area;
         if (best < 0 || c < cost || (c == cost && j < best)) best = j, cost = c;
-    });
-    Node& n = nodes_[static_cast<size_t>(i)];
-    n.best = best;
-    n.cost = cost;
-    ++n.version;
+    }
+    a.degree = kept;
+    a.best = best;
+    a.cost = cost;
+    ++a.version;
 }
 
 void Joiner::Push(int i) {
@@ -153,56 +131,93 @@ void Joiner::Push(int i) {
     std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
 }
 
-void Joiner::DropInside(int i) {
-    const RECT u = nodes_[static_cast<size_t>(i)].r;
-    ForEachNear(u, 0, [&](int j) {
-        Node& n = nodes_[static_cast<size_t>(j)];
-        if (j != i && Inside(n.r, u)) n.alive = false, --alive_;
-    });
-}
-
 void Joiner::Reduce(std::vector<RECT>& rects, size_t most) {
     if (rects.size() <= most) return;
-    RECT box = rects[0];
-    for (const RECT& r : rects) box = Union(box, r);
-    left_ = box.left, top_ = box.top;
-    cellW_ = std::max((box.right - box.left + kGrid - 1) / kGrid, 1);
-    cellH_ = std::max((box.bottom - box.top + kGrid - 1) / kGrid, 1);
-    nodes_.clear();
-    entries_.clear();
+    const int n = static_cast<int>(rects.size());
+    stamp_ = 0;
+    nodes_.resize(rects.size());
+    for (int i = 0; i < n; ++i) {
+        Node& node = nodes_[static_cast<size_t>(i)];
+        node.r = rects[static_cast<size_t>(i)];
+        node.area = Area(node.r);
+        node.best = -1;
+        node.into = i;
+        node.version = 0;
+        node.seen = 0;
+        node.degree = 0;
+    }
+    // Neighbours: the nearest in the order of tops (pieces of the same rows) and of left edges
+    // (pieces above one another).
+    order_.resize(rects.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        // Sorted as plain numbers: the two coordinates of the order, then the index.
+        for (int i = 0; i < n; ++i) {
+            const RECT& r = nodes_[static_cast<size_t>(i)].r;
+            const uint64_t major = static_cast<uint16_t>(pass == 0 ? r.top : r.left);
+            const uint64_t minor = static_cast<uint16_t>(pass == 0 ? r.left : r.top);
+            order_[static_cast<size_t>(i)] = major << 48 | minor << 32 | static_cast<uint32_t>(i);
+        }
+        std::sort(order_.begin(), order_.end());
+        auto at = [&](int k) { return static_cast<int>(order_[static_cast<size_t>(k)] & 0xFFFFFFFFu); };
+        for (int k = 0; k < n; ++k)
+            for (int m = k + 1; m <= std::min(k + kSide, n - 1); ++m) {
+                Link(at(k), at(m));
+                Link(at(m), at(k));
+            }
+    }
     heap_.clear();
-    heads_.assign(static_cast<size_t>(kGrid) * kGrid, -1);
-    alive_ = 0;
-    for (const RECT& r : rects) Add(r);
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        FindBest(static_cast<int>(i));
-        const Node& n = nodes_[i];
-        if (n.best >= 0) heap_.push_back({n.cost, static_cast<int>(i), n.version});
+    for (int i = 0; i < n; ++i) {
+        FindBest(i);
+        const Node& node = nodes_[static_cast<size_t>(i)];
+        if (node.best >= 0) heap_.push_back({node.cost, i, node.version});
     }
     std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
+    alive_ = rects.size();
     while (alive_ > most && !heap_.empty()) {
         std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
         const Candidate c = heap_.back();
         heap_.pop_back();
-        const size_t i = static_cast<size_t>(c.node);
-        if (!nodes_[i].alive || nodes_[i].version != c.version) continue;
-        const int j = nodes_[i].best;
-        if (!nodes_[static_cast<size_t>(j)].alive) {  // its partner went in another union
-            FindBest(c.node);
-            Push(c.node);
+        const int i = c.node;
+        if (nodes_[static_cast<size_t>(i)].into != i || nodes_[static_cast<size_t>(i)].version != c.version) continue;
+        const int j = nodes_[static_cast<size_t>(i)].best;
+        if (nodes_[static_cast<size_t>(j)].into != j) {  // its partner went into another union
+            FindBest(i);
+            Push(i);
             continue;
         }
-        const RECT u = Union(nodes_[i].r, nodes_[static_cast<size_t>(j)].r);
-        nodes_[i].alive = nodes_[static_cast<size_t>(j)].alive = false;
-        alive_ -= 2;
-        const int k = Add(u);
-        DropInside(k);
-        FindBest(k);
-        Push(k);
+        // The union takes the place of `i`, with the neighbours of both.
+        Node& a = nodes_[static_cast<size_t>(i)];
+        const Node& b = nodes_[static_cast<size_t>(j)];
+        a.r = Union(a.r, b.r);
+        a.area = Area(a.r);
+        nodes_[static_cast<size_t>(j)].into = i;
+        --alive_;
+        int merged[2 * kDegree];
+        int count = 0;
+        for (int k = 0; k < a.degree; ++k) merged[count++] = a.near[k];
+        for (int k = 0; k < b.degree; ++k) merged[count++] = b.near[k];
+        a.degree = 0;
+        ++stamp_;
+        a.seen = stamp_;
+        for (int k = 0; k < count; ++k) {
+            const int m = Live(merged[k]);
+            Node& o = nodes_[static_cast<size_t>(m)];
+            if (o.seen == stamp_) continue;
+            o.seen = stamp_;
+            if (Inside(o.r, a.r)) {  // held by the union: gone, its neighbours are the union's
+                o.into = i;
+                --alive_;
+                for (int q = 0; q < o.degree && count < 2 * kDegree; ++q) merged[count++] = o.near[q];
+                continue;
+            }
+            Link(i, m);
+        }
+        FindBest(i);
+        Push(i);
     }
     rects.clear();
-    for (const Node& n : nodes_)
-        if (n.alive) rects.push_back(n.r);
+    for (int i = 0; i < n; ++i)
+        if (nodes_[static_cast<size_t>(i)].into == i) rects.push_back(nodes_[static_cast<size_t>(i)].r);
 }
 
 Joiner g_joiner;

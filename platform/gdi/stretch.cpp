@@ -33,25 +33,10 @@ void MakeRuns(int first, int last, int base) {
 
 // Copies the runs' pieces inside [x1, x2). In place (a row that reads itself) runs that read to
 // their left go right to left first, then the others left to right, as InPlaceRow orders pixels.
-// On the screen (`changes` given) each piece is compared with what it replaces first and only
-// from its first to its last differing pixel is written: the whole piece is read before any of
-// it is written, as a memmove of it would.
-void CopyRuns(uint32_t* d, const uint32_t* s, const Span* spans, int n, int first, int last, bool inPlace, int y,
-              Changes* changes) {
+void CopyRuns(uint32_t* d, const uint32_t* s, const Span* spans, int n, int first, int last, bool inPlace) {
     auto piece = [&](const Run& run, int x1, int x2) {
         const int a = std::max(run.x1, x1), b = std::min(run.x2, x2);
-        if (a >= b) return;
-        if (!changes) {
-            std::memmove(d + a, s + a + run.offset, static_cast<size_t>(b - a) * sizeof *d);
-            return;
-        }
-        int lo = -1, hi = -1;
-        ForEachDifference(d + a, s + a + run.offset, 0, b - a, [&](int p, int q) {
-            changes->Add(y, a + p, a + q);
-            if (lo < 0) lo = p;
-            hi = q;
-        });
-        if (lo >= 0) std::memmove(d + a + lo, s + a + run.offset + lo, static_cast<size_t>(hi - lo) * sizeof *d);
+        if (a < b) std::memmove(d + a, s + a + run.offset, static_cast<size_t>(b - a) * sizeof *d);
     };
     const int runs = static_cast<int>(g_runs.size());
     for (int pass = 0; pass < (inPlace ? 2 : 1); ++pass) {
@@ -124,17 +109,36 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
     const bool runs = rop.op == raster::Op::Copy && sw >= dw;
     if (runs) MakeRuns(first, last, area.l);
     backend::Surface& dst = *t.surface;
-    // A copy onto the screen records what it changed; anything else records its whole area.
+    // A copy onto the screen is made aside a row at a time, compared with the row it replaces,
+    // and only from the first to the last differing pixel written; what differs is recorded.
+    // Anything else records its whole area.
     std::optional<Changes> changes;
-    if (runs && t.screen) changes.emplace();
+    if (runs && t.screen && area.r <= kScratchPixels) changes.emplace();
     auto row = [&](int y) {
         const int sy = Pick(s.t, y - d.t, sh, dh);
         if (sy < 0 || sy >= src.height) return;
         const Span* spans = nullptr;
         const int n = t.clip->RowSpans(y, spans);
         const int* cols = g_columns.data();
+        if (changes) {
+            uint32_t* scratch = ScratchRow();
+            CopyRuns(scratch, src.row(sy), spans, n, first, last, false);
+            for (int k = 0; k < n; ++k) {
+                const int x1 = std::max(spans[k].x1, first), x2 = std::min(spans[k].x2, last);
+                if (x1 >= x2) continue;
+                uint32_t* out = dst.row(y) + x1;
+                int lo = -1, hi = -1;
+                ForEachDifference(out, scratch + x1, 0, x2 - x1, [&](int a, int b) {
+                    changes->Add(y, x1 + a, x1 + b);
+                    if (lo < 0) lo = a;
+                    hi = b;
+                });
+                if (lo >= 0) std::memcpy(out + lo, scratch + x1 + lo, static_cast<size_t>(hi - lo) * sizeof *out);
+            }
+            return;
+        }
         if (runs) {
-            CopyRuns(dst.row(y), src.row(sy), spans, n, first, last, same && sy == y, y, changes ? &*changes : nullptr);
+            CopyRuns(dst.row(y), src.row(sy), spans, n, first, last, same && sy == y);
             return;
         }
         if (same && sy == y) {

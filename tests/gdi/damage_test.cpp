@@ -134,7 +134,7 @@ TEST_F(DamageTest, NestedOutlinesPresentTheirEdges) {
     const std::vector<RECT> damage = Take();
     int64_t area = 0;
     for (const RECT& d : damage) area += int64_t{d.right - d.left} * (d.bottom - d.top);
-    EXPECT_LE(damage.size(), 256u);
+    EXPECT_LE(damage.size(), 512u);
     EXPECT_LE(area, outlines + outlines / 4);
     for (int i = 0; i < 100; i += 7) {
         ASSERT_TRUE(Covered(damage, R(i, i, 400 - i, i + 1)));
@@ -146,7 +146,7 @@ TEST_F(DamageTest, NestedOutlinesPresentTheirEdges) {
 // Past what is presented at once the record joins rectangles, and past what it holds it joins
 // them while they are drawn: every changed pixel stays covered either way.
 TEST_F(DamageTest, ManySmallChangesStayCoveredWhenMerged) {
-    for (const int count : {400, 5000}) {
+    for (const int count : {1000, 5000}) {
         SCOPED_TRACE(count);
         HDC dc = ScreenDC();
         Take();
@@ -157,7 +157,7 @@ TEST_F(DamageTest, ManySmallChangesStayCoveredWhenMerged) {
             drawn.push_back(R(x, y, x + 1, y + 1));
         }
         const std::vector<RECT> damage = Take();
-        EXPECT_LE(damage.size(), 256u);
+        EXPECT_LE(damage.size(), 512u);
         for (const RECT& r : drawn) ASSERT_TRUE(Covered(damage, r));
     }
 }
