@@ -72,18 +72,12 @@ void Differences(const uint32_t* now, const uint32_t* want, uint32_t value, int 
     // A row is mostly all the same as before or all new: the C library's compare settles the first.
     if (kRow && std::memcmp(now, want, static_cast<size_t>(n) * sizeof *now) == 0) return;
     auto differs = [&](int i) { return now[i] != (kRow ? want[i] : value); };
-    // A long row new at its ends and at fifteen points between is taken as new throughout,
+    // A long row new at its ends and at three points between is taken as new throughout,
     // unread: the band's rows and the strip it leaves are, and the few pixels between that may
-    // be the same cost less to present than to look for. Fewer points take rows of a picture
-    // moved by a row or two, new at every other few pixels, as new throughout. Shorter pieces
-    // (squares) are looked at.
-    if (n >= 256 && differs(0) && differs(n - 1)) {
-        bool all = true;
-        for (int k = 1; k < 16 && all; ++k) all = differs(n * k / 16);
-        if (all) {
-            piece(0, n);
-            return;
-        }
+    // be the same cost less to present than to look for. Shorter pieces (squares) are looked at.
+    if (n >= 256 && differs(0) && differs(n / 4) && differs(n / 2) && differs(n - n / 4) && differs(n - 1)) {
+        piece(0, n);
+        return;
     }
     int start = -1, end = -1;  // the open stretch; `end` is exact only once it is closed
     auto close = [&] {
