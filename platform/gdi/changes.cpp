@@ -10,10 +10,10 @@ namespace {
 
 int64_t Area(int l, int t, int r, int b) { return int64_t{r - l} * (b - t); }
 
-// A piece joins a rectangle while it holds at most an eighth more than changed (plus a few
+// A piece joins a rectangle while it holds at most a sixteenth more than changed (plus a few
 // pixels, so that narrow pieces a pixel apart still stack). Tighter than what is presented in
-// the end: the record joins the rectangles that are cheapest to join, across calls, only when
-// there are too many.
+// the end: the record joins the rectangles that are cheapest to join, across calls and with the
+// whole tick in view, only when there are too many.
 bool Tight(int64_t area, int64_t pixels) { return area <= pixels + pixels / 16 + 16; }
 
 }  // namespace
