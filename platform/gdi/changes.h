@@ -20,10 +20,11 @@ constexpr int kJoin = 16;
 template <class Piece>
 void ForEachDifference(const uint32_t* now, const uint32_t* want, uint32_t value, int n, Piece piece);
 
-// Gathers the changed pieces of one drawing call, row by row (rows running either way), into a
-// few rectangles: a piece joins an open rectangle on its own or the next row when that adds few
-// pixels that did not change. The rectangles go to the damage record when they can grow no
-// more, at the latest when the gatherer goes.
+// Gathers the changed pieces of one drawing call, row by row (rows running either way), into
+// rectangles that hold little that did not change: a piece joins an open rectangle near it on its
+// own or the next rows when that adds few such pixels. The rectangles go to the damage record
+// when they can grow no more, at the latest when the gatherer goes; the record joins them further
+// when there are too many to present one by one.
 class Changes {
 public:
     Changes() = default;
@@ -38,13 +39,24 @@ private:
     struct Open {
         int l, t, r, b;
         int64_t pixels;  // changed pixels inside
+        int64_t grown;   // when it last took a piece
     };
-    static constexpr int kOpen = 16;
+    // Enough for the pieces of one row of a busy picture (a line of "text" slid sideways is two
+    // pieces a word), so that each can grow down its own column.
+    static constexpr int kOpen = 64;
     static constexpr int kJoinRows = 4;
+    void Place(int y, int x1, int x2);
+    void NewRow(int y);
     void Close(int i);
-    Open open_[kOpen];
+    void Insert(const Open& o);
+    Open open_[kOpen];  // by left edge
     int count_ = 0;
-    int row_ = -1;  // of the latest piece
+    int row_ = -1;       // of the latest piece
+    int lastX_ = 0;      // its left end
+    int cursor_ = 0;     // open rectangles before it end too far left for this row's pieces
+    int64_t pieces_ = 0;
+    // Pieces of a row that touch (a copy made of runs, each compared apart) are placed as one.
+    int pendingRow_ = -1, pending1_ = 0, pending2_ = 0;
 };
 
 // Scratch row for values computed before they are compared with the screen: as wide as any

@@ -16,15 +16,16 @@ namespace {
 backend::Surface* g_screen = nullptr;
 std::vector<RECT> g_damage;
 
-// Past this many separate rectangles a new one is merged into the one it costs least to join:
-// the list stays short to walk and to present, and nested outlines (four edges each; the ring
-// sets on a large screen draw 34 at once) stay apart from the inside they enclose.
-constexpr size_t kMaxRects = 256;
+// Each presented rectangle is one request to the display server (on Xvfb about half a
+// microsecond, as much as copying some 2000 pixels): past this many the record joins the ones
+// cheapest to join (see Joiner) before it hands them over. Nested outlines (four edges each; the
+// ring sets on a large screen draw 34 at once) stay apart from what they enclose.
+constexpr size_t kPresented = 512;
+// The record itself holds more (what one tick of a sliding picture leaves at 3840 x 2160 before
+// it is joined); when it fills, it is joined down to half.
+constexpr size_t kMaxRects = 4096;
 // How many of the latest rectangles a new one is looked up in.
 constexpr size_t kRecent = 8;
-// How many of the latest a new one may be joined with when the record is full.
-constexpr size_t kNearby = 32;
-bool g_compacted = false;  // since the last present
 
 int64_t Area(const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
 
@@ -42,30 +43,185 @@ bool Inside(const RECT& inner, const RECT& outer) {
            inner.bottom <= outer.bottom;
 }
 
-// Joined when their union is no larger than the two presented apart: one holds the other, they
-// overlap enough, or they meet along a whole side. Anything else grows by joining.
-bool Joinable(const RECT& a, const RECT& b) {
-    const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    const bool sideBySide = a.top == b.top && a.bottom == b.bottom && (a.right == b.left || b.right == a.left);
-    const bool stacked = a.left == b.left && a.right == b.right && (a.bottom == b.top || b.bottom == a.top);
-    return (overlap || sideBySide || stacked) && Area(Union(a, b)) <= Area(a) + Area(b);
+// Joins rectangles two at a time, always the pair whose union adds the fewest pixels that
+// neither holds, until at most `most` are left. Only neighbours are paired: at the start each
+// rectangle's nearest few in the order of their tops and in the order of their left edges; a
+// union inherits the neighbours of the two it joins. A union drops the neighbours it holds. The
+// buffers are kept between calls: after the first few ticks nothing is allocated.
+class Joiner {
+public:
+    void Reduce(std::vector<RECT>& rects, size_t most);
+
+private:
+    static constexpr int kDegree = 12;  // neighbours kept a rectangle
+    static constexpr int kSide = 2;     // taken on each side in each order at the start
+    struct Node {
+        RECT r;
+        int64_t area;
+        int64_t cost;      // of joining with `best`
+        int best;          // -1: none
+        int into;          // the union it went into, once joined; else itself
+        uint32_t version;  // heap entries of an older version are stale
+        uint32_t seen;     // stamp of the latest look that met it
+        int degree;
+        int near[kDegree];
+    };
+    struct Candidate {
+        int64_t cost;
+        int node;
+        uint32_t version;
+        bool operator>(const Candidate& o) const { return cost != o.cost ? cost > o.cost : node > o.node; }
+    };
+
+    int Live(int i);
+    void Link(int i, int j);
+    void FindBest(int i);
+    void Push(int i);
+
+    std::vector<Node> nodes_;
+    std::vector<uint64_t> order_;
+    std::vector<Candidate> heap_;
+    size_t alive_ = 0;
+    uint32_t stamp_ = 0;
+};
+
+// The rectangle that holds what `i` was (itself while it is not joined).
+int Joiner::Live(int i) {
+    int root = i;
+    while (nodes_[static_cast<size_t>(root)].into != root) root = nodes_[static_cast<size_t>(root)].into;
+    while (nodes_[static_cast<size_t>(i)].into != root) {
+        const int next = nodes_[static_cast<size_t>(i)].into;
+        nodes_[static_cast<size_t>(i)].into = root;
+        i = next;
+    }
+    return root;
 }
 
-// Once a present, and when the record first fills: the whole list walked for such pairs.
-void Compact() {
-    for (size_t i = 0; i < g_damage.size(); ++i) {
-        for (size_t j = i + 1; j < g_damage.size();) {
-            if (Joinable(g_damage[i], g_damage[j])) {
-                g_damage[i] = Union(g_damage[i], g_damage[j]);
-                g_damage[j] = g_damage.back();
-                g_damage.pop_back();
-                j = i + 1;  // the union may join ones passed over
-            } else {
-                ++j;
-            }
-        }
-    }
+// Repeats are dropped when the neighbours are next looked through.
+void Joiner::Link(int i, int j) {
+    Node& a = nodes_[static_cast<size_t>(i)];
+    if (a.degree < kDegree) a.near[a.degree++] = j;
 }
+
+// Looks through the neighbours (dropping the joined and the repeated) for the cheapest partner.
+void Joiner::FindBest(int i) {
+    Node& a = nodes_[static_cast<size_t>(i)];
+    int kept = 0, best = -1;
+    int64_t cost = 0;
+    ++stamp_;
+    a.seen = stamp_;
+    for (int k = 0; k < a.degree; ++k) {
+        const int j = Live(a.near[k]);
+        Node& b = nodes_[static_cast<size_t>(j)];
+        if (b.seen == stamp_) continue;  // itself, or met already
+        b.seen = stamp_;
+        a.near[kept++] = j;
+        const int64_t c = Area(Union(a.r, b.r)) - a.area - b.area;
+        if (best < 0 || c < cost || (c == cost && j < best)) best = j, cost = c;
+    }
+    a.degree = kept;
+    a.best = best;
+    a.cost = cost;
+    ++a.version;
+}
+
+void Joiner::Push(int i) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    if (n.best < 0) return;
+    heap_.push_back({n.cost, i, n.version});
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+}
+
+void Joiner::Reduce(std::vector<RECT>& rects, size_t most) {
+    if (rects.size() <= most) return;
+    const int n = static_cast<int>(rects.size());
+    stamp_ = 0;
+    nodes_.resize(rects.size());
+    for (int i = 0; i < n; ++i) {
+        Node& node = nodes_[static_cast<size_t>(i)];
+        node.r = rects[static_cast<size_t>(i)];
+        node.area = Area(node.r);
+        node.best = -1;
+        node.into = i;
+        node.version = 0;
+        node.seen = 0;
+        node.degree = 0;
+    }
+    // Neighbours: the nearest in the order of tops (pieces of the same rows) and of left edges
+    // (pieces above one another).
+    order_.resize(rects.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        // Sorted as plain numbers: the two coordinates of the order, then the index.
+        for (int i = 0; i < n; ++i) {
+            const RECT& r = nodes_[static_cast<size_t>(i)].r;
+            const uint64_t major = static_cast<uint16_t>(pass == 0 ? r.top : r.left);
+            const uint64_t minor = static_cast<uint16_t>(pass == 0 ? r.left : r.top);
+            order_[static_cast<size_t>(i)] = major << 48 | minor << 32 | static_cast<uint32_t>(i);
+        }
+        std::sort(order_.begin(), order_.end());
+        auto at = [&](int k) { return static_cast<int>(order_[static_cast<size_t>(k)] & 0xFFFFFFFFu); };
+        for (int k = 0; k < n; ++k)
+            for (int m = k + 1; m <= std::min(k + kSide, n - 1); ++m) {
+                Link(at(k), at(m));
+                Link(at(m), at(k));
+            }
+    }
+    heap_.clear();
+    for (int i = 0; i < n; ++i) {
+        FindBest(i);
+        const Node& node = nodes_[static_cast<size_t>(i)];
+        if (node.best >= 0) heap_.push_back({node.cost, i, node.version});
+    }
+    std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
+    alive_ = rects.size();
+    while (alive_ > most && !heap_.empty()) {
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+        const Candidate c = heap_.back();
+        heap_.pop_back();
+        const int i = c.node;
+        if (nodes_[static_cast<size_t>(i)].into != i || nodes_[static_cast<size_t>(i)].version != c.version) continue;
+        const int j = nodes_[static_cast<size_t>(i)].best;
+        if (nodes_[static_cast<size_t>(j)].into != j) {  // its partner went into another union
+            FindBest(i);
+            Push(i);
+            continue;
+        }
+        // The union takes the place of `i`, with the neighbours of both.
+        Node& a = nodes_[static_cast<size_t>(i)];
+        const Node& b = nodes_[static_cast<size_t>(j)];
+        a.r = Union(a.r, b.r);
+        a.area = Area(a.r);
+        nodes_[static_cast<size_t>(j)].into = i;
+        --alive_;
+        int merged[2 * kDegree];
+        int count = 0;
+        for (int k = 0; k < a.degree; ++k) merged[count++] = a.near[k];
+        for (int k = 0; k < b.degree; ++k) merged[count++] = b.near[k];
+        a.degree = 0;
+        ++stamp_;
+        a.seen = stamp_;
+        for (int k = 0; k < count; ++k) {
+            const int m = Live(merged[k]);
+            Node& o = nodes_[static_cast<size_t>(m)];
+            if (o.seen == stamp_) continue;
+            o.seen = stamp_;
+            if (Inside(o.r, a.r)) {  // held by the union: gone, its neighbours are the union's
+                o.into = i;
+                --alive_;
+                for (int q = 0; q < o.degree && count < 2 * kDegree; ++q) merged[count++] = o.near[q];
+                continue;
+            }
+            Link(i, m);
+        }
+        FindBest(i);
+        Push(i);
+    }
+    rects.clear();
+    for (int i = 0; i < n; ++i)
+        if (nodes_[static_cast<size_t>(i)].into == i) rects.push_back(nodes_[static_cast<size_t>(i)].r);
+}
+
+Joiner g_joiner;
 
 }  // namespace
 
@@ -96,32 +252,13 @@ void AddDamage(const RECT& r) {
     // The same place drawn again lately (a pixel at a time, a square twice) adds nothing.
     for (size_t i = g_damage.size(), seen = 0; i > 0 && seen < kRecent; --i, ++seen)
         if (Inside(c, g_damage[i - 1])) return;
-    if (g_damage.size() >= kMaxRects && !g_compacted) {
-        Compact();
-        g_compacted = true;
-    }
-    while (g_damage.size() >= kMaxRects) {
-        // Full: join the one of the latest whose union with it adds the fewest pixels that
-        // neither holds (a drawing call's pieces lie near each other, and lately added).
-        size_t best = g_damage.size() - 1;
-        int64_t bestCost = 0;
-        for (size_t i = g_damage.size(), seen = 0; i > 0 && seen < kNearby; --i, ++seen) {
-            const RECT& d = g_damage[i - 1];
-            const int64_t cost = Area(Union(c, d)) - Area(d) - Area(c);
-            if (seen == 0 || cost < bestCost) best = i - 1, bestCost = cost;
-        }
-        c = Union(c, g_damage[best]);
-        g_damage[best] = g_damage.back();
-        g_damage.pop_back();
-        // The union may now hold others.
-        std::erase_if(g_damage, [&](const RECT& d) { return Inside(d, c); });
-    }
+    if (g_damage.size() >= kMaxRects) g_joiner.Reduce(g_damage, kMaxRects / 2);
     g_damage.push_back(c);
 }
 
 void TakeDamage(std::vector<RECT>& out) {
-    g_compacted = false;
-    // Merged rectangles may still overlap: never present more than their bounding box.
+    g_joiner.Reduce(g_damage, kPresented);
+    // Joined rectangles may still overlap: never present more than their bounding box.
     int64_t sum = 0;
     RECT box = g_damage.empty() ? RECT{} : g_damage[0];
     for (const RECT& d : g_damage) sum += Area(d), box = Union(box, d);

@@ -134,7 +134,7 @@ TEST_F(DamageTest, NestedOutlinesPresentTheirEdges) {
     const std::vector<RECT> damage = Take();
     int64_t area = 0;
     for (const RECT& d : damage) area += int64_t{d.right - d.left} * (d.bottom - d.top);
-    EXPECT_LE(damage.size(), 256u);
+    EXPECT_LE(damage.size(), 512u);
     EXPECT_LE(area, outlines + outlines / 4);
     for (int i = 0; i < 100; i += 7) {
         ASSERT_TRUE(Covered(damage, R(i, i, 400 - i, i + 1)));
@@ -143,17 +143,51 @@ TEST_F(DamageTest, NestedOutlinesPresentTheirEdges) {
     EXPECT_FALSE(Covered(damage, R(150, 120, 151, 121)));  // inside the innermost
 }
 
+// Past what is presented at once the record joins rectangles, and past what it holds it joins
+// them while they are drawn: every changed pixel stays covered either way.
 TEST_F(DamageTest, ManySmallChangesStayCoveredWhenMerged) {
-    HDC dc = ScreenDC();
-    std::vector<RECT> drawn;
-    for (int i = 0; i < 400; ++i) {
-        const int x = (i * 7) % 61, y = (i * 13) % 89;  // 400 different pixels
-        SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), RGB(1, 2, 3));
-        drawn.push_back(R(x, y, x + 1, y + 1));
+    for (const int count : {1000, 5000}) {
+        SCOPED_TRACE(count);
+        HDC dc = ScreenDC();
+        Take();
+        std::vector<RECT> drawn;
+        for (int i = 0; i < count; ++i) {
+            const int x = (i * 7) % 61, y = (i * 13) % 89;  // all different pixels up to 61 * 89
+            SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), RGB(1, 2, count % 256));
+            drawn.push_back(R(x, y, x + 1, y + 1));
+        }
+        const std::vector<RECT> damage = Take();
+        EXPECT_LE(damage.size(), 512u);
+        for (const RECT& r : drawn) ASSERT_TRUE(Covered(damage, r));
     }
+}
+
+// A shrink of the screen onto itself (the zoom) writes only what differs: its pixels are those of
+// the same shrink in memory, and every pixel it changed is presented, none of a flat area it left.
+TEST_F(DamageTest, AShrinkInPlaceDamagesWhatItChanged) {
+    HDC screen = ScreenDC();
+    RECT all = R(0, 0, 64, 96);
+    FillRect(screen, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    for (int y = 40; y < 90; ++y)
+        for (int x = 3; x < 60; x += 1 + (y % 3)) SetPixel(screen, static_cast<int16_t>(x), static_cast<int16_t>(y), RGB(x * 4, y, 7));
+    HDC memory = Snapshot(screen, 64, 96);
+    HDC before = Snapshot(screen, 64, 96);
+    Take();
+    StretchBlt(screen, 5, 5, 50, 80, screen, 2, 3, 58, 90, SRCCOPY);
+    StretchBlt(memory, 5, 5, 50, 80, memory, 2, 3, 58, 90, SRCCOPY);
     const std::vector<RECT> damage = Take();
-    EXPECT_LE(damage.size(), 256u);
-    for (const RECT& r : drawn) ASSERT_TRUE(Covered(damage, r));
+    bool flatLeft = true;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const COLORREF now = GetPixel(screen, static_cast<int16_t>(x), static_cast<int16_t>(y));
+            ASSERT_EQ(now, GetPixel(memory, static_cast<int16_t>(x), static_cast<int16_t>(y))) << x << "," << y;
+            if (now != GetPixel(before, static_cast<int16_t>(x), static_cast<int16_t>(y))) {
+                ASSERT_TRUE(Covered(damage, R(x, y, x + 1, y + 1))) << x << "," << y;
+            }
+        }
+    // The top rows stay white throughout: nothing of them is presented.
+    for (const RECT& d : damage) flatLeft = flatLeft && d.top >= 30;
+    EXPECT_TRUE(flatLeft);
 }
 
 }  // namespace
