@@ -1,11 +1,9 @@
 // Nearest-neighbour scaling. On 32-bit surfaces every stretching mode keeps one source pixel per
 // destination pixel: the first of the source pixels that fall on it.
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "platform/gdi/blit.h"
-#include "platform/gdi/changes.h"
 
 namespace win::gdi {
 
@@ -109,34 +107,12 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
     const bool runs = rop.op == raster::Op::Copy && sw >= dw;
     if (runs) MakeRuns(first, last, area.l);
     backend::Surface& dst = *t.surface;
-    // A copy onto the screen is made aside a row at a time, compared with the row it replaces,
-    // and only from the first to the last differing pixel written; what differs is recorded.
-    // Anything else records its whole area.
-    std::optional<Changes> changes;
-    if (runs && t.screen && area.r <= kScratchPixels) changes.emplace();
     auto row = [&](int y) {
         const int sy = Pick(s.t, y - d.t, sh, dh);
         if (sy < 0 || sy >= src.height) return;
         const Span* spans = nullptr;
         const int n = t.clip->RowSpans(y, spans);
         const int* cols = g_columns.data();
-        if (changes) {
-            uint32_t* scratch = ScratchRow();
-            CopyRuns(scratch, src.row(sy), spans, n, first, last, false);
-            for (int k = 0; k < n; ++k) {
-                const int x1 = std::max(spans[k].x1, first), x2 = std::min(spans[k].x2, last);
-                if (x1 >= x2) continue;
-                uint32_t* out = dst.row(y) + x1;
-                int lo = -1, hi = -1;
-                ForEachDifference(out, scratch + x1, 0, x2 - x1, [&](int a, int b) {
-                    changes->Add(y, x1 + a, x1 + b);
-                    if (lo < 0) lo = a;
-                    hi = b;
-                });
-                if (lo >= 0) std::memcpy(out + lo, scratch + x1 + lo, static_cast<size_t>(hi - lo) * sizeof *out);
-            }
-            return;
-        }
         if (runs) {
             CopyRuns(dst.row(y), src.row(sy), spans, n, first, last, same && sy == y);
             return;
@@ -160,7 +136,7 @@ void Stretch(const Target& t, const Rect& d, const backend::Surface& src, const 
         for (int y = area.t; y < area.b; ++y)
             if (Pick(s.t, y - d.t, sh, dh) >= y) row(y);
     }
-    if (!changes) Touched(t, area);
+    Touched(t, area);
 }
 
 }  // namespace win::gdi
