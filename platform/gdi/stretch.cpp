@@ -29,12 +29,38 @@ void MakeRuns(int first, int last, int base) {
     }
 }
 
+// Copies 1 to 16 pixels between rows that do not overlap: the first and the last few of them,
+// overlapping in the middle, in moves of a size the compiler knows. A small shrink is runs of a
+// few pixels, and a call of the C library's copy for each cost more than the copying.
+inline void CopyShort(uint32_t* to, const uint32_t* from, size_t n) {
+    auto move = [&](size_t at, size_t pixels) {
+        uint32_t buffer[8];
+        std::memcpy(buffer, from + at, pixels * sizeof *to);
+        std::memcpy(to + at, buffer, pixels * sizeof *to);
+    };
+    if (n >= 8) {
+        move(0, 8), move(n - 8, 8);
+    } else if (n >= 4) {
+        move(0, 4), move(n - 4, 4);
+    } else if (n >= 2) {
+        move(0, 2), move(n - 2, 2);
+    } else {
+        move(0, 1);
+    }
+}
+
 // Copies the runs' pieces inside [x1, x2). In place (a row that reads itself) runs that read to
 // their left go right to left first, then the others left to right, as InPlaceRow orders pixels.
 void CopyRuns(uint32_t* d, const uint32_t* s, const Span* spans, int n, int first, int last, bool inPlace) {
     auto piece = [&](const Run& run, int x1, int x2) {
         const int a = std::max(run.x1, x1), b = std::min(run.x2, x2);
-        if (a < b) std::memmove(d + a, s + a + run.offset, static_cast<size_t>(b - a) * sizeof *d);
+        if (a >= b) return;
+        const size_t count = static_cast<size_t>(b - a);
+        if (inPlace || count > 16) {
+            std::memmove(d + a, s + a + run.offset, count * sizeof *d);
+        } else {
+            CopyShort(d + a, s + a + run.offset, count);
+        }
     };
     const int runs = static_cast<int>(g_runs.size());
     for (int pass = 0; pass < (inPlace ? 2 : 1); ++pass) {

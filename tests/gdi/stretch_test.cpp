@@ -51,6 +51,32 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShrinkChoice,
                                            ShrinkCase{10, 4, {0, 2, 5, 7}}, ShrinkCase{7, 1, {0}},
                                            ShrinkCase{3, 6, {0, 0, 1, 1, 2, 2}}, ShrinkCase{6, 6, {0, 1, 2, 3, 4, 5}}));
 
+// Every width from 1 to 39 pixels: runs of every length the copy handles in its own ways, and
+// nothing written past the destination or over the pixels beside it.
+TEST_F(StretchTest, EveryShrinkOfARowKeepsItsColumnsAndNothingElse) {
+    constexpr uint32_t kUntouched = 0x00ABCDEF;
+    Columns();
+    HDC screen = ScreenDC();
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kW + 8, 1);
+    SelectObject(memory, bitmap);
+    HBRUSH marker = CreateSolidBrush(ToRef(kUntouched));
+    const RECT all = R(0, 0, kW + 8, 1);
+    for (int to = 1; to < kW; ++to) {
+        FillRect(memory, &all, marker);
+        ASSERT_TRUE(StretchBlt(memory, 3, 0, static_cast<int16_t>(to), 1, screen, 0, 0, kW, 1, SRCCOPY));
+        for (int x = 0; x < kW + 8; ++x) {
+            const bool inside = x >= 3 && x < 3 + to;
+            const uint32_t want = inside ? static_cast<uint32_t>((x - 3) * kW / to + 1) : kUntouched;
+            ASSERT_EQ(GetPixel(memory, static_cast<int16_t>(x), 0), ToRef(want)) << "onto " << to << ", column " << x;
+        }
+    }
+    DeleteObject(marker);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    gdi_internal::DeleteScreenDC(screen);
+}
+
 TEST_F(StretchTest, RowsFollowTheSameRule) {
     Rows();
     HDC screen = ScreenDC();
