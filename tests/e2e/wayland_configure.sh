@@ -17,6 +17,16 @@ wl_pointer move 1000 20
 # The program writes "Key=value" lines into the saver's section: the file is ours to read.
 value() { sed -n "/^\[$SECTION\]/,/^\[/s/^$1=//p" "$E2E_TMP/profile/control.ini"; }
 
+# terminate_cancels WHAT SHOWN: SIGTERM ends WHAT with 1, writes nothing, and leaves no dialog
+# on the screen (SHOWN names what would still be there).
+terminate_cancels() {
+    kill -TERM "$SAVER_PID"
+    e2e_wait_exit 2 || e2e_fail "SIGTERM did not end $1"
+    [ "$E2E_RC" = 1 ] || e2e_fail "exit code $E2E_RC after SIGTERM, expected 1"
+    [ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "something was written: $(cat "$E2E_TMP/profile/control.ini")"
+    [ "$(wl_pixel 512 384)" = ff0000 ] || e2e_fail "$2 still shown after SIGTERM"
+}
+
 # start_dialog: the dialog is shown once the middle of the output is no longer the desktop's red
 # (the compositor centres a fixed-size window); the wait has a limit of 10 s in 0.2 s steps, since
 # nothing tells another client that a window has appeared.
@@ -65,11 +75,7 @@ e2e_pass "a held key repeats: Speed=777 from one press"
 rm -f "$E2E_TMP/profile/control.ini"
 start_dialog
 wl_type -k End -k BackSpace 9
-kill -TERM "$SAVER_PID"
-e2e_wait_exit 2 || e2e_fail "SIGTERM did not end the configure run"
-[ "$E2E_RC" = 1 ] || e2e_fail "exit code $E2E_RC after SIGTERM, expected 1"
-[ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "something was written: $(cat "$E2E_TMP/profile/control.ini")"
-[ "$(wl_pixel 512 384)" = ff0000 ] || e2e_fail "the dialog is still shown after SIGTERM"
+terminate_cancels "the configure run" "the dialog is"
 e2e_pass "SIGTERM cancels the configure dialog: exit 1, nothing written, the window gone"
 
 # The change-password dialog opens above its owner (a toplevel with the dialog as parent), which
@@ -82,11 +88,7 @@ for ((i = 0; i < 25; i++)); do
 done
 [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] || e2e_fail "no change-password dialog came over the configure dialog"
 wl_type geheim
-kill -TERM "$SAVER_PID"
-e2e_wait_exit 2 || e2e_fail "SIGTERM did not end the run with two dialogs open"
-[ "$E2E_RC" = 1 ] || e2e_fail "exit code $E2E_RC after SIGTERM, expected 1"
-[ ! -f "$E2E_TMP/profile/control.ini" ] || e2e_fail "something was written: $(cat "$E2E_TMP/profile/control.ini")"
-[ "$(wl_pixel 512 384)" = ff0000 ] || e2e_fail "a dialog is still shown after SIGTERM"
+terminate_cancels "the run with two dialogs open" "a dialog is"
 e2e_pass "SIGTERM cancels the change-password dialog and the configure dialog beneath it"
 
 # A drag on the caption moves the dialog (the compositor does the moving); the dialog goes on
