@@ -80,6 +80,9 @@ public:
     virtual bool Wait(Event& ev, uint64_t deadline) = 0;
     // Like Wait with a deadline of now: takes an event that is already due, never blocks.
     virtual bool Poll(Event& ev) { return Wait(ev, Now()); }
+    // The locker waits for its saver process beside the display: from now on Wait also returns
+    // false, before its deadline, as soon as `fd` is readable (or hung up). -1: no such descriptor.
+    virtual void WakeOn(int fd) { (void)fd; }
 
     // The pointer, in screen coordinates.
     virtual POINT Pointer() { return pointer_; }
@@ -107,6 +110,10 @@ public:
 
     // Dots per inch for the dialog font.
     virtual int Dpi() { return 96; }
+    // Where a dialog that stands alone over the cover (the password prompt) is centred, in screen
+    // coordinates: one monitor of the screen (the primary one, else the one under the pointer).
+    // Empty: the whole screen.
+    virtual RECT DialogArea() { return RECT{}; }
 
     // Whether screen pixels that no window covers are ever seen. The platform keeps a copy of the
     // desktop picture to paint them with (a whole screen of memory) only when they are; a back end
