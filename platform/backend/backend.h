@@ -81,7 +81,8 @@ public:
     // Like Wait with a deadline of now: takes an event that is already due, never blocks.
     virtual bool Poll(Event& ev) { return Wait(ev, Now()); }
     // The locker waits for its saver process beside the display: from now on Wait also returns
-    // false, before its deadline, as soon as `fd` is readable (or hung up). -1: no such descriptor.
+    // false, before its deadline, as soon as `fd` is readable (or hung up). Each call adds one
+    // descriptor; -1 forgets them all.
     virtual void WakeOn(int fd) { (void)fd; }
 
     // The pointer, in screen coordinates.
