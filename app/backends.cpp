@@ -25,7 +25,6 @@ std::unique_ptr<Backend> OpenX11(const Options& options, BackendInputs inputs, s
         x.icon = win::backend::IconArgb(*icon);
     x.desktop = std::move(inputs.desktop);
     if (options.framework) x.embedIn = options.frameworkWindow;
-    if (inputs.lockerSocket >= 0) x.embedIn = inputs.lockerCover, x.relayFd = inputs.lockerSocket;
     return win::backend::OpenX11(std::move(x), error);
 }
 
@@ -56,22 +55,10 @@ const char* WaylandUnavailable(const Environment& here) {
 
 bool WaylandPreferred(const Environment& here) { return here.waylandPreferred; }
 
-// Whether the saver will ask for a password on waking: the key it reads itself, through the
-// module's own string table (section 1007, key 1000, file 1001), read before anything is covered
-// so that the back end knows whether it must lock.
-bool ProtectionWanted() {
-    char section[40], key[22], file[13];
-    win::LoadString(1, 1007, section, sizeof section);
-    win::LoadString(1, 1000, key, sizeof key);
-    win::LoadString(1, 1001, file, sizeof file);
-    return win::GetPrivateProfileInt(section, key, 0, file) != 0;
-}
-
 std::unique_ptr<Backend> OpenWayland(const Options& options, BackendInputs inputs, std::string& error) {
     win::backend::WaylandOptions w;
     w.saverMode = IsSaverCommandLine(options.commandLine);
-    // The string table is installed: the start-up code did it before opening.
-    w.lock = w.saverMode && ProtectionWanted();
+    w.lock = w.saverMode && inputs.lock;
     w.desktop = std::move(inputs.desktop);
     return win::backend::OpenWayland(std::move(w), error);
 }

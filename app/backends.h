@@ -27,10 +27,9 @@ struct Environment {
 struct BackendInputs {
     std::optional<win::backend::Picture> desktop;    // --desktop
     std::vector<win::backend::ScriptedEvent> script;  // --script
-    // A saver process under a locker: the locker's cover to draw on and the socket its input
-    // comes through (locker.h); the desktop is then the locker's picture.
-    int lockerSocket = -1;
-    uint32_t lockerCover = 0;
+    // The run must be a lock (password protection is on): the back end must hold all input
+    // before it covers anything, or refuse.
+    bool lock = false;
 };
 
 struct BackendRow {

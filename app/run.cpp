@@ -1,6 +1,9 @@
 #include "app/run.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,14 +14,16 @@
 
 #include "app/backends.h"
 #include "app/frame_writer.h"
-#include "app/locker.h"
 #include "app/program_names.h"
 #include "app/record_space.h"
 #include "app/terminate.h"
 #include "host/host.h"
+#include "lock/locker.h"
+#include "lock/settings.h"
 #include "host/module_state.h"
 #include "platform/backend/signals.h"
 #include "platform/backend/png_io.h"
+#include "platform/backend/relayed/relayed.h"
 #include "platform/port.h"
 #include "resources/resources.h"
 
@@ -52,24 +57,19 @@ int Refused(const std::string& error, int exitCode, bool saverMode) {
 }  // namespace
 
 std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::string& error, int& exitCode,
-                                                   LockChannel* locker) {
+                                                   bool lock) {
     using namespace win::backend;
     resources::Install();  // the back ends may show the module's icon
     exitCode = 2;
     BackendInputs inputs;
-    // Under a locker the locker's picture already holds the --desktop picture.
-    if (!options.desktop.empty() && !locker) {
+    inputs.lock = lock;
+    if (!options.desktop.empty()) {
         Picture desktop;
         if (!ReadPng(options.desktop, desktop, error)) return nullptr;
         inputs.desktop = std::move(desktop);
     }
     if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return nullptr;
     if (!options.script.empty() && !LoadScript(options.script, inputs.script, error)) return nullptr;
-    if (locker) {
-        inputs.desktop = std::move(locker->picture);
-        inputs.lockerSocket = locker->socket;
-        inputs.lockerCover = locker->cover;
-    }
     const std::optional<uint64_t> frames = FramesAtMost(options, inputs.script);
     exitCode = 1;
     auto backend = BackendOf(options.backend).open(options, std::move(inputs), error);
@@ -130,6 +130,42 @@ void ApplySettings(const Options& options) {
     if (!options.profileDir.empty()) win::port::SetProfileDir(options.profileDir);
 }
 
+// A saver on a real display is a lock: this process becomes the small locker that holds the
+// display, and the saver runs beside it in a process of its own (lock/locker.h).
+int RunLocked(const Options& options, char** argv, int argc) {
+    lock::LockerOptions locker;
+    std::string error;
+    // Read once, before anything is covered; the locker keeps it for the whole run.
+    if (!lock::ReadLockSettings(locker.settings, error)) {
+        std::cerr << kProgramName << ": " << error << "\n";
+        return 1;
+    }
+    int exitCode = 0;
+    auto backend = MakeBackend(options, error, exitCode, locker.settings.protectedOn);
+    if (!backend) return Refused(error, exitCode, true);
+    locker.argv.assign(argv, argv + argc);
+    locker.endsByTicks = options.ticks.has_value();
+    locker.programName = kProgramName;
+    return lock::RunLocker(std::move(backend), locker);
+}
+
+// The saver process under a locker: the module on the locker's shared screen. The locker checks
+// typed passwords and decides whether the run ends.
+int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBackend> backend,
+                 const win::backend::RelayedStart& start) {
+    prctl(PR_SET_NAME, kProgramName);  // not "exe", as the start left it
+    win::backend::RelayedBackend* relayed = backend.get();
+    const int endFd = fcntl(relayed->ControlFd(), F_DUPFD_CLOEXEC, 0);
+    win::port::SetLockAuthority(win::port::LockAuthority{
+        start.protectedOn, [relayed](const char* typed) { return relayed->CheckPassword(typed); }});
+    const int code = Run(options, std::move(backend), false);
+    win::port::SetLockAuthority(std::nullopt);
+    // Only an ending the module chose is told; anything else is a failure the locker recovers from.
+    if (code == 0 && endFd >= 0) win::backend::TellLockerEnd(endFd, code);
+    if (endFd >= 0) close(endFd);
+    return code;
+}
+
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const char* display = std::getenv("DISPLAY");
@@ -141,47 +177,47 @@ int Main(int argc, char** argv) {
     const Options& options = parsed.options;
 
     ApplySettings(options);
+    resources::Install();  // the module's names of its settings, for the locker's reading of them
     const bool saverMode = IsSaverCommandLine(options.commandLine);
+    const bool realDisplay = options.backend == BackendKind::X11 || options.backend == BackendKind::Wayland;
     std::string error;
-    LockChannel locker;
     bool underLocker = false;
-    if (!JoinLocker(locker, underLocker, error)) {
+    win::backend::RelayedStart start;
+    std::unique_ptr<win::backend::RelayedBackend> relayed = win::backend::JoinLocker(underLocker, start, error);
+    if (underLocker && !relayed) {
         std::cerr << kProgramName << ": " << error << "\n";
         return 2;
     }
-    if (underLocker && (options.backend != BackendKind::X11 || !saverMode || options.framework)) {
-        std::cerr << kProgramName << ": a locker starts only the saver on X\n";
+    if (underLocker && (!realDisplay || !saverMode || options.framework || !options.record.empty())) {
+        std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
         return 2;
     }
     // Only a saver holds the lock: a configure dialog left open must not keep a saver from
     // starting. In framework mode the framework decides how many savers run, one per window; a
     // saver process under a locker runs in the locker's place.
-    bool anotherInstance = saverMode && !options.framework && !underLocker && win::port::AnotherInstanceRunning();
+    const bool anotherInstance =
+        saverMode && !options.framework && !underLocker && win::port::AnotherInstanceRunning();
 
     // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
     win::backend::signals::Install();
-    // A saver on a real display is a lock: a small locker process holds the screen and starts
-    // the saver beside it, again if it dies. Recording runs stay one process.
-    if (options.backend == BackendKind::X11 && saverMode && !options.framework && !anotherInstance && !underLocker &&
-        options.record.empty()) {
-        win::backend::Picture desktop;
-        int code = 2;
-        if (options.desktop.empty() || win::backend::ReadPng(options.desktop, desktop, error))
-            code = RunLocker(std::vector<std::string>(argv, argv + argc), options.desktop.empty() ? nullptr : &desktop);
-        else
-            std::cerr << kProgramName << ": " << error << "\n";
-        win::backend::signals::Remove();
-        return code;
+    int code = 0;
+    if (underLocker) {
+        code = RunForLocker(options, std::move(relayed), start);
+    } else if (realDisplay && saverMode && !options.framework && !anotherInstance && options.record.empty()) {
+        // Recordings are a tool, not a lock: they stay one process.
+        code = RunLocked(options, argv, argc);
+    } else {
+        int exitCode = 0;
+        bool lock = false;
+        if (saverMode && realDisplay && !anotherInstance) {
+            // A recording that covers a real screen still locks when protection is on; a profile
+            // that cannot be read counts as protected.
+            lock::LockSettings settings;
+            lock = !lock::ReadLockSettings(settings, error) || settings.protectedOn;
+        }
+        auto backend = MakeBackend(options, error, exitCode, lock);
+        code = backend ? Run(options, std::move(backend), anotherInstance) : Refused(error, exitCode, saverMode);
     }
-    int exitCode = 0;
-    auto backend = MakeBackend(options, error, exitCode, underLocker ? &locker : nullptr);
-    // Under a locker a back end that cannot be had is the locker's to report: it holds the screen,
-    // says what went wrong with it, and starts the saver process again.
-    int code = backend ? Run(options, std::move(backend), anotherInstance)
-               : underLocker ? exitCode
-                             : Refused(error, exitCode, saverMode);
-    // Under a locker a run ends only with 0; anything else is a failure the locker recovers from.
-    if (code == 0) TellLockerEnd(locker, code);
     win::backend::signals::Remove();
     return code;
 }

@@ -19,11 +19,9 @@ void ApplySettings(const Options& options);
 // Opens the back end that `options` asks for (backends.h), nothing covered yet. nullptr with a
 // one-line `error` and the exit code to end with (2 for bad input and for a recording that may
 // not fit into its folder's free space, 1 when the display fails) otherwise.
-// `locker`, when not null, is the locker this saver process draws for; its picture moves into
-// the back end.
-struct LockChannel;
+// `lock`: password protection is on, so a saver run must hold all input before it covers.
 std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::string& error, int& exitCode,
-                                                   LockChannel* locker = nullptr);
+                                                   bool lock = false);
 
 // Starts the platform on `backend`, in saver mode covering the screen (unless `anotherInstance`:
 // that run ends at once and must not take the screen), and runs SaverWinMain with the options'

@@ -52,6 +52,12 @@ bool EntryMatches(HWND dialog) {
     char entry[kPasswordBufferSize];
     char stored[kPasswordBufferSize];
     GetDlgItemText(dialog, kEntryEdit, entry, sizeof entry);
+    // A locker that holds the screen checks the text itself; the profile is not ours to read then.
+    if (LockerProtection() >= 0) {
+        const bool accepted = LockerAccepts(entry) != FALSE;
+        explicit_bzero(entry, sizeof entry);
+        return accepted;
+    }
     GetPrivateProfileString(PasswordSection, PasswordKey, "", stored, sizeof stored, ProfileFile);
     NormalizePassword(entry);
     const bool match = lstrcmpi(stored, entry) == 0;
@@ -100,8 +106,10 @@ BOOL OnSysCommand(HWND dialog, WPARAM command) {
 
 WORD CheckPasswordOnWake(HWND saverWindow) {
     const HINSTANCE instance = GetWindowWord(saverWindow, GWW_HINSTANCE);
-    // Read anew at every attempt: the configure dialog may have changed it while we ran.
-    if (GetPrivateProfileInt(SaverSection, ProtectionKey, 0, ProfileFile) == 0) return 1;
+    // Read anew at every attempt: the configure dialog may have changed it while we ran. Under a
+    // locker its reading at the start holds for the whole run.
+    const int16_t locker = LockerProtection();
+    if (locker == 0 || (locker < 0 && GetPrivateProfileInt(SaverSection, ProtectionKey, 0, ProfileFile) == 0)) return 1;
     DLGPROC prompt = MakeProcInstance(&DLGGETPASSWORD, instance);
     if (!prompt) return 0;
     const int16_t result = DialogBox(instance, MAKEINTRESOURCE(kPromptTemplate), saverWindow, prompt);

@@ -11,6 +11,11 @@ int16_t GetPrivateProfileString(const char* section, const char* key, const char
                                 int16_t size, const char* file);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 
+// The locker's word, where a locker holds the screen (port::SetLockAuthority): whether waking asks
+// for the password (-1: no locker, the profile decides), and whether a typed text is the password.
+int16_t LockerProtection();
+BOOL LockerAccepts(const char* typed);
+
 // String resources of the module.
 int16_t LoadString(HINSTANCE instance, UINT id, char* buffer, int16_t size);
 

@@ -2,6 +2,8 @@
 // tests make through port.h.
 #include "platform/port.h"
 
+#include <optional>
+
 #include "platform/backend/backend.h"
 #include "platform/gdi/internal.h"
 #include "platform/state.h"
@@ -18,6 +20,7 @@ struct PortState {
     std::function<void()> terminate;
     bool procInstances = true;
     bool registerMessageFails = false;
+    std::optional<port::LockAuthority> lockAuthority;
 };
 
 PortState& P() {
@@ -97,6 +100,22 @@ bool Started() { return P().backend != nullptr; }
 void SetAfterDispatch(std::function<void(const MSG&)> observer) { P().afterDispatch = std::move(observer); }
 
 void SetTerminateHandler(std::function<void()> handler) { P().terminate = std::move(handler); }
+
+void SetLockAuthority(std::optional<LockAuthority> authority) { P().lockAuthority = std::move(authority); }
+
+}  // namespace port
+
+int16_t LockerProtection() {
+    const auto& a = P().lockAuthority;
+    return a ? (a->protectedOn ? 1 : 0) : -1;
+}
+
+BOOL LockerAccepts(const char* typed) {
+    const auto& a = P().lockAuthority;
+    return a && a->accepts && typed && a->accepts(typed) ? TRUE : FALSE;
+}
+
+namespace port {
 
 void SetProcInstancesAvailable(bool available) { P().procInstances = available; }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -94,6 +95,14 @@ const ProgramNames& GetProgramNames();
 // lock (the lock file in $XDG_RUNTIME_DIR, else in the profile folder). The first call takes the
 // lock for this process when it is free. Never true without a lock file's name.
 bool AnotherInstanceRunning();
+
+// Under a locker the locker alone knows whether waking asks for the password, and checks what was
+// typed (LockerProtection and LockerAccepts in kernel.h hand its word to the module).
+struct LockAuthority {
+    bool protectedOn = false;
+    std::function<bool(const char* typed)> accepts;
+};
+void SetLockAuthority(std::optional<LockAuthority> authority);
 
 // Profile folder: the folder this sets, else the one the profile variable names, else the
 // profile folder's name in $XDG_CONFIG_HOME, else in ~/.config.

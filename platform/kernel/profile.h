@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <cstddef>
+#include <cstdint>
 
 namespace win::profile {
 
@@ -70,6 +71,9 @@ constexpr int kLockWaitMs = 2000;
 // reports a change, replaces the file atomically, keeping its owner, group and mode. False when
 // any step fails, with `reason` saying why; the file is then as it was.
 bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& change, std::string& reason);
+
+// A value as GetPrivateProfileInt reads it.
+uint16_t IntOf(std::string_view value, int16_t defaultValue);
 
 // Blanks (spaces and tabs) taken off both ends.
 std::string_view TrimBlanks(std::string_view text);

@@ -1,5 +1,5 @@
-// The locker's channel: whole messages only, a descriptor passed with the first, and a desktop
-// picture that the receiving side can neither change nor resize.
+// The locker's channel: whole messages only, a descriptor passed with the first, a shared screen
+// that neither side can resize, and events that are the seam's own.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/backend/lock/relay.h"
+#include "platform/backend/relayed/relay.h"
 
 namespace win::backend::relay {
 namespace {
@@ -19,34 +19,94 @@ struct Pair {
     ~Pair() { close(fd[0]), close(fd[1]); }
 };
 
-TEST(Relay, AMessageArrivesWholeWithItsDescriptor) {
+TEST(Relay, TheScreenArrivesWithHelloAndNeitherSideCanResizeIt) {
     Pair p;
-    const std::vector<uint32_t> pixels = {1, 2, 3, 4, 5, 6};
     std::string error;
-    const int picture = SharePicture(pixels.data(), 3, 2, 3, error);
-    ASSERT_GE(picture, 0) << error;
+    uint32_t* pixels = nullptr;
+    const int screen = MakeScreen(3, 2, pixels, error);
+    ASSERT_GE(screen, 0) << error;
+    for (uint32_t i = 0; i < 6; ++i) pixels[i] = i + 1;
     Message hello;
     hello.type = Type::Hello;
-    hello.value = 0x400006;
     hello.width = 3, hello.height = 2;
-    ASSERT_TRUE(Send(p.fd[0], hello, picture));
-    close(picture);
+    ASSERT_TRUE(Send(p.fd[0], hello, screen));
 
     Message got;
     int fd = -1;
     ASSERT_TRUE(Receive(p.fd[1], got, &fd));
     EXPECT_EQ(got.type, Type::Hello);
-    EXPECT_EQ(got.value, 0x400006u);
     ASSERT_GE(fd, 0);
-    const uint32_t* mapped = MapPicture(fd, 3, 2);
+    uint32_t* mapped = MapScreen(fd, 3, 2);
     ASSERT_NE(mapped, nullptr);
-    EXPECT_EQ(std::vector<uint32_t>(mapped, mapped + 6), pixels);
-    UnmapPicture(mapped, 3, 2);
-    // The picture is sealed: the saver process cannot write it or make it another size.
-    EXPECT_EQ(mmap(nullptr, 24, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+    EXPECT_EQ(std::vector<uint32_t>(mapped, mapped + 6), std::vector<uint32_t>({1, 2, 3, 4, 5, 6}));
+    mapped[5] = 0xABCDEF;  // what the saver draws, the locker sees
+    EXPECT_EQ(pixels[5], 0xABCDEFu);
+    // Sealed: a shrink would make the other side's mapping fault, a growth waste memory.
+    EXPECT_NE(ftruncate(fd, 8), 0);
     EXPECT_NE(ftruncate(fd, 48), 0);
-    EXPECT_EQ(MapPicture(fd, 4, 2), nullptr) << "a size other than the file's is refused";
+    EXPECT_NE(fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE), 0) << "no further seal may freeze the locker's screen";
+    EXPECT_EQ(MapScreen(fd, 4, 2), nullptr) << "a size other than the file's is refused";
+    UnmapScreen(mapped, 3, 2);
+    UnmapScreen(pixels, 3, 2);
     close(fd);
+    close(screen);
+}
+
+TEST(Relay, AScreenThatIsNotSealedIsRefused) {
+    const int fd = memfd_create("plain", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 24), 0);
+    EXPECT_EQ(MapScreen(fd, 3, 2), nullptr);
+    close(fd);
+}
+
+TEST(Relay, EventsTravelAsTheSeamsOwnAndNothingElsePasses) {
+    Event key;
+    key.type = EventType::KeyDown;
+    key.vk = 0x41, key.alt = true, key.ctrl = true, key.repeat = true;
+    Event click;
+    click.type = EventType::ButtonDown;
+    click.button = Button::Middle, click.x = -3, click.y = 900;
+    for (const Event& e : {key, click}) {
+        Event back;
+        ASSERT_TRUE(FromWire(ToWire(e), back));
+        EXPECT_EQ(back.type, e.type);
+        EXPECT_EQ(back.vk, e.vk);
+        EXPECT_EQ(back.alt, e.alt);
+        EXPECT_EQ(back.shift, e.shift);
+        EXPECT_EQ(back.ctrl, e.ctrl);
+        EXPECT_EQ(back.repeat, e.repeat);
+        EXPECT_EQ(back.button, e.button);
+        EXPECT_EQ(back.x, e.x);
+        EXPECT_EQ(back.y, e.y);
+    }
+    // The locker's own business never reaches the saver process, and nonsense is no event.
+    Event ev;
+    for (EventType t : {EventType::Terminate, EventType::Expose, EventType::CloseWindow, EventType::WindowMoved}) {
+        Event e;
+        e.type = t;
+        EXPECT_FALSE(FromWire(ToWire(e), ev));
+    }
+    WireEvent bad = ToWire(click);
+    bad.button = 7;
+    EXPECT_FALSE(FromWire(bad, ev));
+    bad = ToWire(click);
+    bad.type = 200;
+    EXPECT_FALSE(FromWire(bad, ev));
+}
+
+TEST(Relay, ACountBeyondItsArrayIsRefused) {
+    Pair p;
+    Message m;
+    m.type = Type::Damage;
+    m.count = kRectsPerMessage + 1;
+    ASSERT_TRUE(Send(p.fd[0], m));
+    m.type = Type::Check;
+    m.count = kTextBytes + 1;
+    ASSERT_TRUE(Send(p.fd[0], m));
+    Message got;
+    EXPECT_FALSE(Receive(p.fd[1], got));
+    EXPECT_FALSE(Receive(p.fd[1], got));
 }
 
 TEST(Relay, APartOfAMessageIsRefused) {

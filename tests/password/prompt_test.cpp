@@ -295,6 +295,32 @@ TEST_F(PromptTest, AChangedFlagCountsAtTheNextAttempt) {
     EXPECT_EQ(Wake(), 1);
 }
 
+// Under a locker its reading of the protection at the start holds, and the typed text goes to it:
+// the profile, whatever it says now, is not consulted.
+TEST_F(PromptTest, UnderALockerTheLockersWordDecides) {
+    std::vector<std::string> asked;
+    auto locker = [&](bool protectedOn, bool accepts) {
+        win::port::SetLockAuthority(win::port::LockAuthority{protectedOn, [&asked, accepts](const char* typed) {
+                                                               asked.push_back(typed);
+                                                               return accepts;
+                                                           }});
+    };
+    StorePassword("geheim");
+    Protect("1");
+    locker(false, false);
+    EXPECT_EQ(Wake(), 1) << "the locker read no protection at the start";
+    EXPECT_EQ(g_dialogMessages, 0);
+    Protect("0");
+    locker(true, false);
+    Seen seen;
+    EXPECT_EQ(Attempt("geheim", true, seen), 0) << "the locker refused: the stored form does not count";
+    EXPECT_NE(seen.notice, 0);
+    locker(true, true);
+    EXPECT_EQ(Attempt("falsch", false), 1) << "the locker accepted";
+    EXPECT_EQ(asked, (std::vector<std::string>{"geheim", "falsch"}));
+    win::port::SetLockAuthority(std::nullopt);
+}
+
 TEST_F(PromptTest, ThePromptSwallowsTheCommandsThatCloseOrSwitch) {
     Protect("1");
     struct Row {

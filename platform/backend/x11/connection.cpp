@@ -110,11 +110,6 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
     return true;
 }
 
-void Connection::RelayFrom(int fd) {
-    relayFd_ = fd;
-    UnderLocker() = true;
-}
-
 void Connection::QueryPointer() {
     Window rootReturn, child;
     int rx = 0, ry = 0, wx, wy;
@@ -146,13 +141,15 @@ bool Connection::Block(int timeoutMs) {
         flushedUpTo_ = NextRequest(display_);
     }
     const int signalFd = signals::Fd();
-    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}, {relayFd_, POLLIN, 0}};
-    const int n = poll(fds, 3, timeoutMs);  // a negative descriptor is left out
+    pollfd fds[2 + kWakeRoom] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    for (size_t i = 0; i < wakeCount_; ++i) fds[2 + i] = pollfd{wakeOn_[i], POLLIN, 0};
+    const int n = poll(fds, 2 + wakeCount_, timeoutMs);  // a negative descriptor is left out
     lastLookMs_ = Now();
     // Events that came with a reply or a flush are in Xlib's queue already (Drain takes them
     // without reading); the socket is read when poll says it has more.
     if (n > 0 && fds[0].revents) readDisplay_ = true;
-    if (n > 0 && fds[2].revents) readRelay_ = true;
+    for (size_t i = 0; n > 0 && i < wakeCount_; ++i)
+        if (fds[2 + i].revents) woken_ = true;
     // A signal's handler has run by the time poll returns; it stays pending for Wait to take.
     return signals::Pending();
 }
@@ -173,6 +170,10 @@ bool Connection::Wait(Event& ev, uint64_t deadline) {
             ev.type = EventType::Terminate;
             return true;
         }
+        if (woken_) {
+            woken_ = false;
+            return false;
+        }
         const uint64_t now = Now();
         if (deadline != kNoDeadline && now >= deadline) {
             // Ticks that run late never block either: input is looked at all the same, though not
@@ -184,6 +185,11 @@ bool Connection::Wait(Event& ev, uint64_t deadline) {
         uint64_t wait = deadline == kNoDeadline ? 0 : deadline - now;
         Block(deadline == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wait, 1u << 30)));
     }
+}
+
+void Connection::WakeOn(int fd) {
+    if (fd < 0) wakeCount_ = 0, woken_ = false;
+    else if (wakeCount_ < kWakeRoom) wakeOn_[wakeCount_++] = fd;
 }
 
 void Connection::WarpPointer(POINT p) {

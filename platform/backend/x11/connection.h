@@ -78,17 +78,19 @@ public:
     uint64_t Now() const;
     // Waits for the next event until `deadline` (Backend::Wait).
     bool Wait(Event& ev, uint64_t deadline);
-    // Blocks on the connection, the signal pipe and the relay until something arrives or
+    // Blocks on the connection, the signal pipe until something arrives or
     // `timeoutMs` passes (-1: no limit), and notes what is to be read. True when a signal came
     // (Wait takes it).
     bool Block(int timeoutMs);
     // events.cpp: moves every queued X event into the ready queue as zero or more platform events,
-    // reading the connection and the relay only when Block said so.
+    // reading the connection only when Block said so.
     void Drain();
-    // Input comes from a locker through this socket as well (relay.h); only the server's own
-    // events count then, never one that another client sent.
-    void RelayFrom(int fd);
+    // From now on only the server's own events count, never one that another client sent (a
+    // cover's: any client could send it a made-up Destroy or Configure).
+    void IgnoreMadeUpEvents() { ignoreMadeUp_ = true; }
     void Push(const Event& ev) { ready_.push_back(ev); }
+    // Backend::WakeOn: Wait also ends, as at a deadline, when one of these is readable.
+    void WakeOn(int fd);
 
     // The pointer, in screen coordinates, kept on the screen.
     POINT Clipped(int x, int y) const;
@@ -110,7 +112,6 @@ public:
 
 private:
     void Translate(XEvent& xe);
-    void DrainRelay();
     bool FocusIsOurs();
 
     Display* display_ = nullptr;
@@ -123,10 +124,13 @@ private:
     bool detectableRepeat_ = false;
     bool keyDown_[256] = {};
     bool haveFocus_ = false;
-    int relayFd_ = -1;
-    // Set when poll says so: the connection and the relay are read once a wake.
+    bool ignoreMadeUp_ = false;
+    static constexpr size_t kWakeRoom = 4;
+    int wakeOn_[kWakeRoom] = {};
+    size_t wakeCount_ = 0;
+    bool woken_ = false;
+    // Set when poll says so: the connection is read once a wake.
     bool readDisplay_ = true;
-    bool readRelay_ = true;
     unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush before a wait
     // When Block last looked at the descriptors; a run that never blocks looks this often.
     static constexpr uint64_t kLookEveryMs = 10;

@@ -87,6 +87,7 @@ bool CoverSession::Cover(std::string& error) {
         return false;
     }
     if (window_) return true;
+    c_.IgnoreMadeUpEvents();
     Display* d = c_.display();
     const Surface& s = c_.screen();
     XSetWindowAttributes attrs{};

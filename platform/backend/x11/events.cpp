@@ -5,7 +5,6 @@
 
 #include <X11/Xutil.h>
 
-#include "platform/backend/lock/relay.h"
 #include "platform/backend/keymap.h"
 
 #include <cstring>
@@ -31,49 +30,9 @@ void Connection::Drain() {
     while (XEventsQueued(display_, QueuedAlready) > 0) {
         XEvent xe;
         XNextEvent(display_, &xe);
-        // On a locker's cover any client could send a made-up Destroy or Configure.
-        if (relayFd_ >= 0 && xe.xany.send_event) continue;
+        // On a cover any client could send a made-up Destroy or Configure.
+        if (ignoreMadeUp_ && xe.xany.send_event) continue;
         Translate(xe);
-    }
-    if (relayFd_ >= 0 && readRelay_ && ready_.empty()) {
-        readRelay_ = false;
-        DrainRelay();
-    }
-}
-
-// The locker's input, a bounded batch at a time: what is not read yet waits in the socket, whose
-// room the locker's own bounded queue stands behind.
-void Connection::DrainRelay() {
-    constexpr int kBatch = 64;
-    for (int i = 0; i < kBatch; ++i) {
-        relay::Message m;
-        bool wouldBlock = false;
-        if (!relay::Receive(relayFd_, m, nullptr, &wouldBlock)) {
-            if (wouldBlock) return;
-            // The locker is gone, and with it the cover: nothing is left to lock.
-            relayFd_ = -1;
-            Event ev;
-            ev.type = EventType::Terminate;
-            Push(ev);
-            return;
-        }
-        if (m.type != relay::Type::Input) continue;
-        XEvent xe;
-        std::memcpy(&xe, m.event, sizeof xe);
-        xe.xany.display = display_;
-        switch (xe.type) {
-            case KeyPress:
-            case KeyRelease:
-            case ButtonPress:
-            case ButtonRelease:
-            case MotionNotify:
-            case FocusIn:
-            case FocusOut:
-                Translate(xe);
-                break;
-            default:
-                break;
-        }
     }
 }
 

@@ -23,6 +23,7 @@ public:
     void WillDraw() override { connection_.WillDraw(); }
     uint64_t Now() override { return connection_.Now(); }
     bool Wait(Event& ev, uint64_t deadline) override { return connection_.Wait(ev, deadline); }
+    void WakeOn(int fd) override { connection_.WakeOn(fd); }
     POINT Pointer() override { return connection_.pointer(); }
     void WarpPointer(POINT p) override;
     void ShowPointer(bool show) override;
@@ -58,8 +59,7 @@ bool X11Backend::Open(X11Options options, std::string& error) {
     if (options.embedIn) target = static_cast<Window>(*options.embedIn);
     if (!connection_.Open(options.programName, target, error)) return false;
     windows_ = std::make_unique<TopLevelSession>(connection_, options.programName, std::move(options.icon));
-    if (options.relayFd >= 0) connection_.RelayFrom(options.relayFd);
-    if (target) saver_ = std::make_unique<EmbeddedSession>(connection_, *target, options.relayFd >= 0);
+    if (target) saver_ = std::make_unique<EmbeddedSession>(connection_, *target, false);
     else saver_ = std::make_unique<CoverSession>(connection_, options.programName);
     desktop_ = std::move(options.desktop);
     Show(windows_.get());

@@ -25,9 +25,6 @@ struct X11Options {
     // window), of that window's size. CaptureDesktop takes the framework's screenshot when there is
     // one; nothing is grabbed and no input is selected, waking is the framework's.
     std::optional<unsigned long> embedIn;
-    // Under a locker: embedIn is the locker's cover, input comes through this socket (see
-    // platform/backend/lock/relay.h) and the pointer is ours to warp and hide. -1: no locker.
-    int relayFd = -1;
 };
 
 // Opens the display named by $DISPLAY. Returns nullptr and a one-line `error` when the display

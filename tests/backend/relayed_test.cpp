@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/locker.h"
 #include "app/run.h"
+#include "platform/backend/relayed/relayed.h"
 
-namespace app {
+namespace win::backend {
 namespace {
 
 class JoinLockerTest : public ::testing::Test {
@@ -19,9 +19,9 @@ protected:
     void TearDown() override { unsetenv(kLockFdVariable); }
     bool Join(const std::string& value, std::string& error) {
         setenv(kLockFdVariable, value.c_str(), 1);
-        LockChannel channel;
         bool joined = false;
-        const bool ok = JoinLocker(channel, joined, error);
+        RelayedStart start;
+        const bool ok = JoinLocker(joined, start, error) != nullptr;
         EXPECT_TRUE(joined);
         EXPECT_EQ(std::getenv(kLockFdVariable), nullptr) << "the variable must not reach anything started later";
         return ok;
@@ -29,10 +29,10 @@ protected:
 };
 
 TEST_F(JoinLockerTest, WithoutTheVariableThereIsNoLocker) {
-    LockChannel channel;
     bool joined = true;
+    RelayedStart start;
     std::string error;
-    EXPECT_TRUE(JoinLocker(channel, joined, error));
+    EXPECT_EQ(JoinLocker(joined, start, error), nullptr);
     EXPECT_FALSE(joined);
 }
 
@@ -58,7 +58,7 @@ TEST(LockerStartUp, AVariableThatLeadsNowhereEndsWithTwo) {
     char program[] = "korvane-bitmap6", backend[] = "--backend=headless", ticks[] = "--ticks=1", saver[] = "/s";
     char* argv[] = {program, backend, ticks, saver, nullptr};
     testing::internal::CaptureStderr();
-    const int code = Main(4, argv);
+    const int code = app::Main(4, argv);
     const std::string err = testing::internal::GetCapturedStderr();
     unsetenv(kLockFdVariable);
     EXPECT_EQ(code, 2);
@@ -66,4 +66,4 @@ TEST(LockerStartUp, AVariableThatLeadsNowhereEndsWithTwo) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace win::backend

@@ -1,0 +1,33 @@
+// Saver mode on a real display as two processes. This one, the locker, holds the display through
+// the back end's saver mode (the grabs or the compositor's lock, the covers), shows what the saver
+// process draws into their shared screen, hands it the input, and alone decides that the run
+// ends: a wake without protection, or a typed text that it has checked itself. A saver process
+// that dies or stops answering is replaced; the screen stays covered meanwhile.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lock/settings.h"
+#include "platform/backend/backend.h"
+
+namespace lock {
+
+struct LockerOptions {
+    // The program's own command line, which each saver process gets again.
+    std::vector<std::string> argv;
+    LockSettings settings;
+    // The run was asked to end after a number of ticks (--ticks): the saver process's end then
+    // counts even under protection, since it is the caller's ending, not a wake.
+    bool endsByTicks = false;
+    // The program's name, for its messages.
+    std::string programName;
+};
+
+// Covers the screen with `backend` (opened in saver mode, nothing shown yet) and runs the lock.
+// Returns the run's exit code: 0 when it ended as asked, 1 when the display could not be held
+// (said on stderr; the screen is then left as it was).
+int RunLocker(std::unique_ptr<win::backend::Backend> backend, const LockerOptions& options);
+
+}  // namespace lock
