@@ -44,9 +44,9 @@ constexpr uint64_t kRestartPauseMs = 1000;
 // How long a saver process asked to end (by a signal, or after its own end) may take.
 constexpr uint64_t kEndGraceMs = 3000;
 // A saver process silent for this long is asked whether it still runs, and one that has not
-// answered that much later is taken for hung: noticed within 3 s of its last word.
-constexpr uint64_t kSilenceMs = 1000;
-constexpr uint64_t kAnswerMs = 2000;
+// answered that much later is taken for hung: noticed within 2.5 s of its last word.
+constexpr uint64_t kSilenceMs = 800;
+constexpr uint64_t kAnswerMs = 1700;
 // Its start-up (fonts, the module) may take longer than an answer under a loaded machine.
 constexpr uint64_t kStartUpMs = 10000;
 // Damage beyond this many rectangles is presented as their bounding box.
