@@ -93,6 +93,7 @@ private:
     const LockerOptions& o_;
     uint32_t* shared_ = nullptr;
     int sharedFd_ = -1;
+    int segment_ = -1;  // the back end's screen segment the saver process draws into, or -1
     int width_ = 0, height_ = 0;
     SaverProcess saver_;
     win::backend::BoundedInput<Event, IsMove> pending_{kInputRoom};
@@ -123,6 +124,9 @@ bool Locker::Cover(std::string& error) {
     b_.ShowPointer(false);
     win::backend::Surface& screen = b_.Screen();
     width_ = screen.width, height_ = screen.height;
+    // Where the saver process can draw into the back end's own screen, nothing is copied.
+    segment_ = b_.ScreenSegment();
+    if (segment_ >= 0) return true;
     sharedFd_ = relay::MakeScreen(width_, height_, shared_, error);
     if (sharedFd_ < 0) {
         b_.Uncover();
@@ -194,6 +198,8 @@ bool Locker::Start() {
     const POINT p = b_.Pointer();
     hello.x = p.x, hello.y = p.y;
     hello.count = o_.settings.protectedOn ? 1 : 0;
+    hello.segment = segment_;
+    hello.stride = b_.Screen().stride;
     if (!relay::Send(saver_.control, hello, sharedFd_)) {
         Reap();
         return false;
@@ -239,7 +245,7 @@ void Locker::Blank() {
     b_.WillDraw();
     win::backend::Surface& screen = b_.Screen();
     for (int y = 0; y < screen.height; ++y) std::fill_n(screen.row(y), screen.width, 0u);
-    std::fill_n(shared_, static_cast<size_t>(width_) * height_, 0u);
+    if (shared_) std::fill_n(shared_, static_cast<size_t>(width_) * height_, 0u);
     const RECT all{0, 0, static_cast<int16_t>(width_), static_cast<int16_t>(height_)};
     b_.Present(&all, 1);
     b_.ShowPointer(false);
@@ -328,14 +334,14 @@ void Locker::Take(relay::Message& m) {
 
 void Locker::Damage(const relay::Message& m) {
     win::backend::Surface& screen = b_.Screen();
-    if (damage_.empty()) b_.WillDraw();
+    if (damage_.empty() && shared_) b_.WillDraw();
     for (uint32_t i = 0; i < m.count; ++i) {
         RECT r = m.rects[i];
         r.left = std::max<int16_t>(r.left, 0), r.top = std::max<int16_t>(r.top, 0);
         r.right = std::min<int16_t>(r.right, static_cast<int16_t>(width_));
         r.bottom = std::min<int16_t>(r.bottom, static_cast<int16_t>(height_));
         if (r.left >= r.right || r.top >= r.bottom) continue;
-        for (int y = r.top; y < r.bottom; ++y)
+        for (int y = r.top; shared_ && y < r.bottom; ++y)
             std::memcpy(screen.row(y) + r.left, shared_ + static_cast<size_t>(y) * width_ + r.left,
                         static_cast<size_t>(r.right - r.left) * 4);
         damage_.push_back(r);
@@ -351,6 +357,8 @@ void Locker::Damage(const relay::Message& m) {
     if (m.value != 1) return;
     if (!damage_.empty()) b_.Present(damage_.data(), damage_.size());
     damage_.clear();
+    // In the saver process's own screen the display must have read the pixels before they change.
+    if (segment_ >= 0) b_.WillDraw();
     Answer(relay::Type::Presented, 0);
 }
 

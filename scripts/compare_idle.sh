@@ -74,6 +74,8 @@ switches() {
         awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }'
 }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' /proc/"$1"/status; }
+# Proportional set size: memory shared by the two processes (the shared screen) counts once.
+pss_kb() { awk '/^Pss:/ { print $2 }' /proc/"$1"/smaps_rollup; }
 alive() {
     local pid
     for pid in "$@"; do
@@ -83,7 +85,7 @@ alive() {
 
 sleep "$settle"
 # On X ours is two processes: the locker (which sleeps) and the saver process it started, which
-# draws. Both are counted; system calls and memory are the saver process's, the one that works.
+# draws. Both are counted; system calls are the saver process's, the one that works.
 locker_pid=$ours_pid
 ours_pid=$(pgrep -P "$locker_pid" -x korvane-bitmap6 | head -1 || true)
 [ -n "$ours_pid" ] || { echo "no saver process under the locker" >&2; cat "$tmp"/*.err >&2; exit 1; }
@@ -114,7 +116,9 @@ awk -v w="$width" -v h="$height" -v secs="$seconds" -v el="$elapsed_ns" -v intro
     -v tw=$((sw1[$theirs_pid] - sw0[$theirs_pid])) \
     -v oxw=$((sw1[$ours_xpid] - sw0[$ours_xpid])) -v txw=$((sw1[$theirs_xpid] - sw0[$theirs_xpid])) \
     -v os="${ours_sys:-0}" -v ts="${theirs_sys:-0}" \
-    -v om="$(peak_kb "$ours_pid")" -v lm="$(peak_kb "$locker_pid")" -v tm="$(peak_kb "$theirs_pid")" '
+    -v om="$(peak_kb "$ours_pid")" -v lm="$(peak_kb "$locker_pid")" -v tm="$(peak_kb "$theirs_pid")" \
+    -v op=$(($(pss_kb "$ours_pid") + $(pss_kb "$locker_pid"))) -v tp="$(pss_kb "$theirs_pid")" \
+    -v sw=$((sw1[$ours_pid] - sw0[$ours_pid])) '
 function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
 function row(name, a, b, fmt) { printf "| %s | " fmt " | " fmt " | %s |\n", name, a, b, ratio(a, b) }
 BEGIN {
@@ -130,5 +134,8 @@ BEGIN {
     row("Xvfb wake-ups per second", oxw / s, txw / s, "%.1f")
     row("syscalls per tick", os, ts, "%.1f")
     row("peak resident memory, MB", om / 1024, tm / 1024, "%.1f")
-    printf "\n(CPU and wake-ups: locker and saver process together; the locker alone peaked at %.1f MB)\n", lm / 1024
+    row("memory held (PSS), MB", op / 1024, tp / 1024, "%.1f")
+    printf "\n(CPU, wake-ups and memory held: locker and saver process together; the saver process alone\n"
+    printf "woke %.1f times a second, %.2f a tick; peak resident memory is the saver process'"'"'s, the locker\n", sw / s, sw / s / 4
+    printf "alone peaked at %.1f MB)\n", lm / 1024
 }'

@@ -29,8 +29,15 @@ done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
 echo "start to covered screen at ${width}x${height}: ${sorted}ms (median $(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p) ms)"
 
-# Idle: CPU time (user + system) of one saver over the given time, after its first second.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Idle: CPU time (user + system) of one run over the given time, after its first second: the
+# locker and the saver process it runs, counted together.
+cpu_ticks() {
+    local pid sum=0
+    for pid in "$1" $(pgrep -P "$1" -x korvane-bitmap6); do
+        sum=$((sum + $(awk '{ print $14 + $15 }' "/proc/$pid/stat")))
+    done
+    echo "$sum"
+}
 e2e_start_saver --seed="$seed" /s
 e2e_wait_covered 10
 e2e_still_running 1 || e2e_fail "the saver ended by itself"
@@ -38,7 +45,7 @@ before=$(cpu_ticks "$SAVER_PID")
 e2e_still_running "$seconds" || e2e_fail "the saver ended by itself"
 after=$(cpu_ticks "$SAVER_PID")
 used=$(awk "BEGIN { printf \"%.2f\", ($after - $before) / $ticks_per_second }")
-echo "CPU used by the running saver (seed $seed) over ${seconds} s without input: ${used} s" \
+echo "CPU used by the run, locker and saver process (seed $seed) over ${seconds} s without input: ${used} s" \
      "($(awk "BEGIN { printf \"%.1f\", 100 * $used / $seconds }")% of one core)"
 xdotool key a
 e2e_wait_exit 5 || e2e_fail "the saver did not end on a key"

@@ -109,6 +109,11 @@ public:
     virtual void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) { (void)hwnd, (void)info; }
     virtual void TopLevelGone(HWND hwnd) { (void)hwnd; }
 
+    // The locker lets its saver process draw straight into Screen() where it can: the id of a
+    // System V shared memory segment (mode 0600) that holds it, rows Screen().stride apart; -1
+    // when the screen lives in memory of the back end's own, which the locker then copies into.
+    virtual int ScreenSegment() { return -1; }
+
     // Dots per inch for the dialog font.
     virtual int Dpi() { return 96; }
     // Where a dialog that stands alone over the cover (the password prompt) is centred, in screen

@@ -26,7 +26,8 @@ xdotool key x
 sleep 0.3
 xdotool type --delay 10 geheim
 xdotool key Return
-e2e_wait_exit 40 || e2e_fail "the right password did not end the run after $guesses wrong ones"
+# Each verdict waits for the one before it: up to 16 s apiece after fifteen failures, 30 s after 20.
+e2e_wait_exit $((guesses * 16 + 30)) || e2e_fail "the right password did not end the run after $guesses wrong ones"
 [ "$E2E_RC" = 0 ] || e2e_fail "exit $E2E_RC after the right password, expected 0"
 ms=$((($(date +%s%N) - start) / 1000000))
 min=$((guesses * 2000))

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,20 @@ uint32_t* MapScreen(int fd, int width, int height) {
 
 void UnmapScreen(const uint32_t* pixels, int width, int height) {
     if (pixels) munmap(const_cast<uint32_t*>(pixels), ScreenBytes(width, height));
+}
+
+uint32_t* AttachScreen(int segment, int stride, int width, int height) {
+    shmid_ds info{};
+    if (segment < 0 || width <= 0 || height <= 0 || stride < width || shmctl(segment, IPC_STAT, &info) != 0 ||
+        info.shm_perm.uid != getuid() || (info.shm_perm.mode & 0077) != 0 ||
+        info.shm_segsz < ScreenBytes(stride, height))
+        return nullptr;
+    void* at = shmat(segment, nullptr, 0);
+    return at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<uint32_t*>(at);
+}
+
+void DetachScreen(const uint32_t* pixels) {
+    if (pixels) shmdt(pixels);
 }
 
 }  // namespace win::backend::relay

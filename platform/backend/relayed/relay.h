@@ -24,7 +24,8 @@ constexpr size_t kTextBytes = 64;
 
 enum class Type : uint32_t {
     Hello = 0x4B4C4811,  // L->S control: width/height = screen, rect = dialog area, value = dpi,
-                         //   x/y = pointer, count = 1 when protection is on; carries the screen's fd
+                         //   x/y = pointer, count = 1 when protection is on; carries the screen's
+                         //   fd, or names the segment that holds it (segment, stride)
     Input,               // L->S control: event
     Ping,                // L->S control: value
     Pong,                // S->L control: value = the ping's
@@ -50,6 +51,7 @@ struct Message {
     int32_t width = 0, height = 0;
     int16_t x = 0, y = 0;
     uint32_t count = 0;
+    int32_t segment = -1, stride = 0;
     RECT rect;
     WireEvent event;
     RECT rects[kRectsPerMessage];
@@ -77,5 +79,9 @@ int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error);
 // that size or is not sealed so.
 uint32_t* MapScreen(int fd, int width, int height);
 void UnmapScreen(const uint32_t* pixels, int width, int height);
+// The same for a screen in the locker's System V segment: only one of our own user's, large enough
+// for height rows `stride` pixels apart.
+uint32_t* AttachScreen(int segment, int stride, int width, int height);
+void DetachScreen(const uint32_t* pixels);
 
 }  // namespace win::backend::relay

@@ -43,7 +43,8 @@ struct RelayedBackend::Queue {
 };
 
 RelayedBackend::~RelayedBackend() {
-    relay::UnmapScreen(screen_.pixels, screen_.width, screen_.height);
+    if (segment_) relay::DetachScreen(screen_.pixels);
+    else relay::UnmapScreen(screen_.pixels, screen_.width, screen_.height);
     if (control_ >= 0) close(control_);
     if (answers_ >= 0) close(answers_);
 }
@@ -71,13 +72,16 @@ std::unique_ptr<RelayedBackend> JoinLocker(bool& joined, RelayedStart& start, st
         if (screenFd >= 0) close(screenFd);
         return nullptr;
     }
-    uint32_t* pixels = relay::MapScreen(screenFd, hello.width, hello.height);
-    close(screenFd);
+    const bool segment = hello.segment >= 0;
+    uint32_t* pixels = segment ? relay::AttachScreen(hello.segment, hello.stride, hello.width, hello.height)
+                               : relay::MapScreen(screenFd, hello.width, hello.height);
+    if (screenFd >= 0) close(screenFd);
     if (!pixels) return nullptr;
     std::unique_ptr<RelayedBackend> b(new RelayedBackend);
     b->control_ = control;
     b->answers_ = answers;
-    b->screen_ = Surface{hello.width, hello.height, hello.width, pixels};
+    b->segment_ = segment;
+    b->screen_ = Surface{hello.width, hello.height, segment ? hello.stride : hello.width, pixels};
     b->startMs_ = MonotonicMs();
     b->dpi_ = static_cast<int>(hello.value);
     b->dialogArea_ = hello.rect;

@@ -73,6 +73,7 @@ private:
     int dpi_ = 96;
     RECT dialogArea_;
     bool presentPending_ = false;
+    bool segment_ = false;  // the screen is the locker's segment, not a memory file
     std::unique_ptr<Queue> queue_;
 };
 

@@ -52,6 +52,8 @@ public:
 
     Surface& surface() { return surface_; }
     bool shared() const { return shared_; }
+    // The shared-memory segment that holds the pixels; -1 without one.
+    int segment() const { return shared_ ? shm_.shmid : -1; }
 
 private:
     bool CreateShared(Visual* visual, int depth, int width, int height, bool ownConnection);
