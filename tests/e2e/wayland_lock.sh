@@ -5,6 +5,7 @@
 # inhibitor go, as does a signal with the prompt open. With the inhibitor held by another program the protected saver refuses to start
 # (exit 1, one line) and covers nothing.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
+wl_each_compositor "$@"
 
 wl_start_sway 640 480
 wl_start_desktop ff0000

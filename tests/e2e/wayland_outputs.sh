@@ -3,6 +3,7 @@
 # pointer that crosses from one cover to the other is one pointer on that screen, so a 3-pixel
 # move over the edge keeps the saver running and 5 pixels end it with 0, uncovering both.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
+wl_each_compositor "$@"
 
 wl_start_sway 640 480 2
 wl_start_desktop ff0000

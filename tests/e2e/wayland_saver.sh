@@ -5,6 +5,7 @@
 # 5 pixels, a click, the wheel and a key end it with 0; SIGTERM, SIGINT and SIGHUP end it with 0
 # and leave nothing covered; a second "/s" ends at once.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
+wl_each_compositor "$@"
 
 wl_start_sway 640 480
 wl_start_desktop ff0000
