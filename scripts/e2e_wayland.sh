@@ -47,6 +47,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 WL_USER=korvane-e2e  # made by scripts/setup.sh
 WL_PROBE=$(dirname "$E2E_PROGRAM")/korvane-waylandprobe
+WL_SEAM=$(dirname "$E2E_PROGRAM")/korvane-waylandseam
 WL_COMPOSITOR_GIVEN=${WL_COMPOSITOR:-}
 WL_COMPOSITOR=${WL_COMPOSITOR:-host}
 WL_RUN=$E2E_TMP/run
@@ -159,8 +160,10 @@ wl_start_sway() {
         test -x "$E2E_PROGRAM" -a -x "$WL_PROBE"; then
         install -d -m 0711 "$E2E_TMP/bin"
         install -m 0755 "$E2E_PROGRAM" "$WL_PROBE" "$E2E_TMP/bin/"
+        [ ! -x "$WL_SEAM" ] || install -m 0755 "$WL_SEAM" "$E2E_TMP/bin/"
         E2E_PROGRAM=$E2E_TMP/bin/$(basename "$E2E_PROGRAM")
         WL_PROBE=$E2E_TMP/bin/$(basename "$WL_PROBE")
+        WL_SEAM=$E2E_TMP/bin/$(basename "$WL_SEAM")
     fi
     install -d -m 0700 "$WL_RUN" "$E2E_TMP/profile"
     wl_own "$WL_RUN" "$E2E_TMP/profile"

@@ -339,7 +339,8 @@ void WaylandBackend::WakeOn(int fd) {
     else wakeFds_.push_back(fd);
 }
 
-// The output under the pointer, else the first one, as far as it lies on the screen.
+// The output under the pointer, else the first one (the topmost, then leftmost: compositors name
+// their outputs in no fixed order), as far as it lies on the screen.
 RECT WaylandBackend::DialogArea() {
     const RECT screen{0, 0, static_cast<int16_t>(screen_.width), static_cast<int16_t>(screen_.height)};
     const POINT p = Pointer();
@@ -353,7 +354,7 @@ RECT WaylandBackend::DialogArea() {
         const RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
                      static_cast<int16_t>(bottom)};
         if (pointerSeen_ && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return r;
-        if (!first) first = r;
+        if (!first || r.top < first->top || (r.top == first->top && r.left < first->left)) first = r;
     }
     return first.value_or(RECT{});
 }
