@@ -8,6 +8,7 @@
 //                                     session lock where it is offered, else the input inhibitor),
 //                                     else 1 (a free session lock is taken and given back at once)
 //   waylandprobe hold-lock            take that lock, print "held", keep it until ended
+//   waylandprobe offers INTERFACE     exit 0 when the compositor offers that global, else 1
 //   waylandprobe pointer              a virtual pointer driven by lines on standard input, each
 //                                     answered with "ok" once the compositor has it: "move X Y"
 //                                     (absolute), "click left|right|middle", "press B", "release B",
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "input-inhibitor-client.h"
@@ -80,8 +82,11 @@ const wl_output_listener kOutput = {OnGeometry, OnMode, OnDone, OnScale, OnText,
 
 void QuietLog(const char*, va_list) {}
 
+std::set<std::string> offered;
+
 void OnGlobal(void*, wl_registry* r, uint32_t name, const char* iface, uint32_t version) {
     std::string i = iface;
+    offered.insert(i);
     if (i == "wl_compositor") compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
     else if (i == "wl_shm") shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
     else if (i == "wl_seat" && !seat) seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, version < 5 ? version : 5));
@@ -325,6 +330,7 @@ int main(int argc, char** argv) {
     const std::string cmd = argv[1];
     if (cmd == "desktop" && argc == 3) return RunDesktop(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 16)));
     if (cmd == "locked") return Locked();
+    if (cmd == "offers" && argc == 3) return offered.count(argv[2]) ? 0 : 1;
     if (cmd == "hold-lock") return HoldLock();
     if (cmd == "pointer") return RunPointer();
     return 2;
