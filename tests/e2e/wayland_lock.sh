@@ -75,9 +75,12 @@ wl_pointer move 600 20
 wl_frames "$E2E_TMP/again" 1
 wl_start_saver --desktop="$E2E_TMP/black.png" --record="$E2E_TMP/again" --seed=1 /s
 e2e_wait_frame "$E2E_TMP/again" 1 10
-wl_type -k shift_l
-e2e_still_running 0.6 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
-[ "$(middle)" != 000000 ] || e2e_fail "no prompt in the middle of the output"
+# The first click on the resting pointer is the pointer's first event on the cover (sway 1.10
+# brings the enter only with it) and wakes as any click does.
+wl_pointer click left
+e2e_still_running 0.6 || e2e_fail "a click ended the protected saver (exit $E2E_RC)"
+[ "$(middle)" != 000000 ] || e2e_fail "the first click brought no prompt"
+e2e_pass "the first click on a resting pointer brings the prompt"
 kill -TERM "$SAVER_PID"
 e2e_wait_exit 2 || e2e_fail "SIGTERM did not end the protected saver"
 [ "$E2E_RC" = 0 ] || e2e_fail "exit code $E2E_RC after SIGTERM, expected 0"

@@ -54,6 +54,8 @@ wl_pointer move 327 241
 expect_end "a 5-pixel move"
 wl_pointer move 320 240
 
+# Each is the first event after the cover mapped under the resting pointer: it wakes all the
+# same (sway 1.10 would keep the pointer's enter back until then, and drop the click).
 for what in "click left" "click right" "wheel"; do
     start_covered
     wl_pointer $what

@@ -344,8 +344,55 @@ bool WaylandBackend::Cover(std::string& error) {
         error = "the Wayland compositor refused the cover";
         return false;
     }
+    BringPointer();
     wl_display_flush(display_);
     return true;
+}
+
+// sway 1.10 looks for the surface under a resting pointer when an overlay maps, but before the
+// new one counts: the pointer's enter then waits for its next event, and the first click, which
+// brings that enter, is lost. An overlay that maps after ours makes it look again and find our
+// cover; it is a transparent pixel that takes no input and is gone again at once.
+void WaylandBackend::BringPointer() {
+    if (useSessionLock_ || pointerSeen_ || !wlPointer_ || covers_.empty()) return;
+    Output* output = covers_.front()->output;
+    const int fd = CreateShmFile(4);
+    if (fd < 0) return;
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, 4);
+    close(fd);
+    wl_buffer* pixel = wl_shm_pool_create_buffer(pool, 0, 1, 1, 4, WL_SHM_FORMAT_ARGB8888);  // zero: clear
+    wl_shm_pool_destroy(pool);
+    wl_surface* surface = wl_compositor_create_surface(compositor_);
+    wl_region* none = wl_compositor_create_region(compositor_);
+    wl_surface_set_input_region(surface, none);
+    wl_region_destroy(none);
+    zwlr_layer_surface_v1* layer = zwlr_layer_shell_v1_get_layer_surface(
+        layerShell_, surface, output->output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "korvane-bitmap6");
+    struct Answer {
+        wl_surface* surface;
+        wl_buffer* pixel;
+        bool configured = false;
+    } answer{surface, pixel};
+    static const zwlr_layer_surface_v1_listener listener = {
+        [](void* data, zwlr_layer_surface_v1* l, uint32_t serial, uint32_t, uint32_t) {
+            auto* a = static_cast<Answer*>(data);
+            zwlr_layer_surface_v1_ack_configure(l, serial);
+            if (a->configured) return;
+            a->configured = true;
+            wl_surface_attach(a->surface, a->pixel, 0, 0);
+            wl_surface_damage_buffer(a->surface, 0, 0, 1, 1);
+            wl_surface_commit(a->surface);
+        },
+        [](void*, zwlr_layer_surface_v1*) {}};
+    zwlr_layer_surface_v1_add_listener(layer, &listener, &answer);
+    zwlr_layer_surface_v1_set_size(layer, 1, 1);
+    zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    wl_surface_commit(surface);
+    BlockUntil(kCoverLimitMs, [&answer] { return answer.configured; });
+    if (!lost_) Roundtrip();  // the map, and the enter it brings, have come back
+    zwlr_layer_surface_v1_destroy(layer);
+    wl_surface_destroy(surface);
+    wl_buffer_destroy(pixel);
 }
 
 void WaylandBackend::Uncover() {

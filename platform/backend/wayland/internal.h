@@ -201,6 +201,7 @@ private:
     // A cover on `o`, of the kind the run's lock calls for; false when none could be made.
     bool CoverOutput(Output& o);
     void DestroyCover(OutputCover& c);
+    void BringPointer();
     bool LockSession(std::string& error);
     bool Inhibit(std::string& error);
     // Waits, up to `limitMs`, until `done` says so, the connection dies or a signal comes.
