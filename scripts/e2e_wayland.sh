@@ -181,6 +181,11 @@ focus_follows_mouse no
 xwayland disable
 exec sh -c "printenv SWAYSOCK >$run_in/swaysock; printenv WAYLAND_DISPLAY >$run_in/ready"
 CONF
+    # The grey that sway 1.7 shows without a background, on every sway (1.10's own is black,
+    # which a test could not tell from a cover).
+    if [ -x "${WL_ROOT:-}/usr/bin/swaybg" ] || { [ -z "$WL_ROOT" ] && command -v swaybg >/dev/null; }; then
+        echo "output * bg #3f3f3f solid_color" >>"$conf"
+    fi
     chmod 0644 "$conf"
     local env=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$outputs)
     if [ -n "$WL_ROOT" ]; then
