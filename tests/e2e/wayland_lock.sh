@@ -33,11 +33,7 @@ e2e_wait_frame "$E2E_TMP/frames" 1 10
 wl_as_user "$WL_PROBE" locked || e2e_fail "the protected saver does not hold the compositor's lock"
 e2e_pass "the protected saver covers the output and holds the compositor's lock"
 
-# sway 1.10 tells a surface that maps under a resting pointer nothing of it until the pointer's
-# next event, and meanwhile shows its own arrow over it: a move to where the pointer is brings
-# that event (the pointer's first position, which must not wake).
-wl_pointer move 421 233
-e2e_still_running 0.3 || e2e_fail "the pointer's first position ended the protected saver (exit $E2E_RC)"
+# No pointer event since the cover mapped: the resting pointer must be hidden all the same.
 [ "$(wl_pixels 421 233 3 3)" = "$(printf '000000 %.0s' 1 2 3 4 5 6 7 8 9)" ] ||
     e2e_fail "the pointer shows over the cover: $(wl_pixels 421 233 3 3)"
 wl_type g

@@ -350,11 +350,13 @@ bool WaylandBackend::Cover(std::string& error) {
 }
 
 // sway 1.10 looks for the surface under a resting pointer when an overlay maps, but before the
-// new one counts: the pointer's enter then waits for its next event, and the first click, which
-// brings that enter, is lost. An overlay that maps after ours makes it look again and find our
-// cover; it is a transparent pixel that takes no input and is gone again at once.
+// new one counts, and not at all when a lock surface maps: the pointer's enter then waits for its
+// next event, its arrow shows over the cover meanwhile, and over an overlay the first click,
+// which brings that enter, is lost. An overlay that maps after our covers makes it look again
+// and find them (under the session lock too, which shows no overlay); it is a transparent pixel
+// that takes no input and is gone again at once.
 void WaylandBackend::BringPointer() {
-    if (useSessionLock_ || pointerSeen_ || !wlPointer_ || covers_.empty()) return;
+    if (!layerShell_ || pointerSeen_ || !wlPointer_ || covers_.empty()) return;
     Output* output = covers_.front()->output;
     const int fd = CreateShmFile(4);
     if (fd < 0) return;
