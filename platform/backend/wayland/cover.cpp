@@ -206,7 +206,11 @@ bool WaylandBackend::Lock(std::string& error) {
 bool WaylandBackend::LockSession(std::string& error) {
     sessionLock_ = ext_session_lock_manager_v1_lock(lockManager_);
     ext_session_lock_v1_add_listener(sessionLock_, &kLockListener, this);
-    BlockUntil(kLockLimitMs, [this] { return sessionLocked_ || lockFinished_; });
+    // A signal meanwhile does not cut the wait short (the run sees it once it has begun): a lock
+    // let go of before the answer could cross a `locked` on its way, and a lock request that the
+    // compositor has granted and we then destroy leaves the session locked with no one to open it.
+    const uint64_t until = Now() + kLockLimitMs;
+    while (!sessionLocked_ && !lockFinished_ && !lost_ && Now() < until) Block(static_cast<int>(until - Now()));
     if (lost_) {
         error = "the Wayland compositor refused the session lock; nothing was covered";
         sessionLock_ = nullptr;  // gone with the connection
@@ -342,6 +346,10 @@ bool WaylandBackend::Cover(std::string& error) {
     });
     if (lost_) {
         error = "the Wayland compositor refused the cover";
+        return false;
+    }
+    if (useSessionLock_ && lockFinished_) {
+        error = "the Wayland compositor ended the session lock";
         return false;
     }
     BringPointer();
