@@ -5,11 +5,55 @@
 #
 # A script sources this file with the program's path as its first argument.
 
+#
+# Two compositors: Debian 12's sway 1.7 on this machine (input inhibitor and layer shell) and
+# Debian 13's sway 1.10 (session lock, no inhibitor), which runs from a Debian 13 root made by
+# scripts/debian_root.sh (KORVANE_SWAY_ROOT may name a ready one) and meets the program under
+# test at a socket inside that root. A test script that calls wl_each_compositor runs once under
+# each compositor that WL_COMPOSITORS lists (default "host trixie"); WL_COMPOSITOR is the one of
+# this run.
+
+# wl_each_compositor ARGS...: runs the calling script again under each compositor and ends with
+# the outcome of all: 1 when any run failed, 77 when none failed but one was skipped, else 0.
+# With WL_COMPOSITOR given (as in such a run) it does nothing.
+wl_each_compositor() {
+    [ -z "$WL_COMPOSITOR_GIVEN" ] || return 0
+    local which rc failed=0 skipped=0
+    for which in ${WL_COMPOSITORS:-host trixie}; do
+        echo "=== under $(wl_compositor_name "$which")"
+        rc=0
+        WL_COMPOSITOR=$which bash "$0" "$@" || rc=$?
+        case $rc in
+            0) ;;
+            77) skipped=1 ;;
+            *) failed=1; echo "=== FAILED under $(wl_compositor_name "$which") (exit $rc)" ;;
+        esac
+    done
+    trap - EXIT
+    rm -rf "$E2E_TMP"
+    if [ "$failed" = 1 ]; then exit 1; fi
+    if [ "$skipped" = 1 ]; then exit 77; fi
+    exit 0
+}
+wl_compositor_name() {
+    case $1 in
+        host) echo "this machine's sway" ;;
+        trixie) echo "Debian 13's sway" ;;
+        *) echo "an unknown compositor '$1'" ;;
+    esac
+}
+
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 WL_USER=korvane-e2e  # made by scripts/setup.sh
 WL_PROBE=$(dirname "$E2E_PROGRAM")/korvane-waylandprobe
+WL_SEAM=$(dirname "$E2E_PROGRAM")/korvane-waylandseam
+WL_COMPOSITOR_GIVEN=${WL_COMPOSITOR:-}
+WL_COMPOSITOR=${WL_COMPOSITOR:-host}
 WL_RUN=$E2E_TMP/run
+WL_ROOT=""      # the Debian 13 root, when sway runs from it
+WL_RUN_IN=""    # WL_RUN as seen inside that root
+WL_SWAY_PID=""
 
 wl_skip() {
     echo "SKIP: $*"
@@ -38,14 +82,73 @@ wl_as_user() {
 # wl_own PATH...: gives files and folders made by the script to the test user.
 wl_own() { if [ "$(id -u)" -eq 0 ]; then chown -R "$WL_USER:$WL_USER" "$@"; fi; }
 
-# wl_start_sway WIDTH HEIGHT [OUTPUTS]: starts headless sway with one output of that size (or
-# OUTPUTS of them side by side) and exports WAYLAND_DISPLAY once it runs. The X probe of the build
-# serves for its picture helpers (they need no display).
-wl_start_sway() {
+# wl_tool COMMAND...: a tool of the compositor's system (grim, wtype, swaymsg) as the test user:
+# this machine's, or the Debian 13 root's inside the compositor's mounts.
+wl_tool() {
+    if [ -z "$WL_ROOT" ]; then
+        wl_as_user env ${WL_SWAYSOCK:+SWAYSOCK=$WL_SWAYSOCK} "$@"
+        return
+    fi
+    nsenter --target "$WL_SWAY_PID" --mount -- chroot "$WL_ROOT" \
+        setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups -- \
+        env -i PATH=/usr/bin:/bin HOME=/ XDG_RUNTIME_DIR="$WL_RUN_IN" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+        ${WL_SWAYSOCK:+SWAYSOCK=$WL_SWAYSOCK} "$@"
+}
+
+# wl_swaymsg ARGS...: a command to the running sway.
+wl_swaymsg() { wl_tool swaymsg "$@"; }
+
+# wl_use_root: finds the Debian 13 root (made once, then reused) and the test user in it with
+# the same ids as here; skips when there is none.
+wl_use_root() {
+    [ "$(id -u)" -eq 0 ] || wl_skip "Debian 13's sway runs from a root folder: the tests must run as root"
     local tool
-    for tool in sway grim wtype setpriv; do
+    for tool in unshare nsenter chroot; do
         command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
     done
+    if [ -n "${KORVANE_SWAY_ROOT:-}" ]; then
+        WL_ROOT=$KORVANE_SWAY_ROOT
+    elif [ -f "$E2E_ROOT/scripts/debian_root.sh" ]; then
+        WL_ROOT=$(bash "$E2E_ROOT/scripts/debian_root.sh" trixie sway-trixie sway swaybg grim wtype wayland-utils |
+                  tail -1) || wl_skip "scripts/debian_root.sh could not make the Debian 13 root"
+    else
+        wl_skip "no scripts/debian_root.sh to make the Debian 13 root with"
+    fi
+    for tool in sway grim wtype swaymsg setpriv; do
+        [ -x "$WL_ROOT/usr/bin/$tool" ] || wl_skip "the Debian 13 root $WL_ROOT has no $tool"
+    done
+    WL_UID=$(id -u "$WL_USER") WL_GID=$(id -g "$WL_USER")
+    # Several tests may start at once on one root: one adds the user, the others find it.
+    (
+        flock 9
+        if ! chroot "$WL_ROOT" getent passwd "$WL_UID" >/dev/null; then
+            chroot "$WL_ROOT" getent group "$WL_GID" >/dev/null || chroot "$WL_ROOT" groupadd -g "$WL_GID" "$WL_USER"
+            chroot "$WL_ROOT" useradd -M -d / -s /usr/sbin/nologin -u "$WL_UID" -g "$WL_GID" "$WL_USER" 2>/dev/null
+        fi
+    ) 9>"$WL_ROOT/.korvane-users.lock" || wl_skip "cannot add the test user to $WL_ROOT"
+    setpriv --reuid="$WL_USER" --regid="$WL_USER" --init-groups -- test -x "$WL_ROOT/run" ||
+        wl_skip "the test user cannot reach $WL_ROOT (a folder on its way is closed to it)"
+    WL_RUN=$(mktemp -d "$WL_ROOT/run/korvane-e2e.XXXXXX")
+    WL_RUN_IN=/run/${WL_RUN##*/}
+    trap 'e2e_cleanup; rm -rf "$WL_RUN"' EXIT
+}
+
+# wl_start_sway WIDTH HEIGHT [OUTPUTS]: starts headless sway (WL_COMPOSITOR's) with one output
+# of that size (or OUTPUTS of them side by side) and exports WAYLAND_DISPLAY once it runs. The X
+# probe of the build serves for its picture helpers (they need no display).
+wl_start_sway() {
+    local tool
+    for tool in setpriv; do
+        command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
+    done
+    case $WL_COMPOSITOR in
+        host)
+            for tool in sway grim wtype swaymsg; do
+                command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
+            done ;;
+        trixie) wl_use_root ;;
+        *) e2e_fail "WL_COMPOSITOR=$WL_COMPOSITOR names no compositor (host or trixie)" ;;
+    esac
     [ -x "$WL_PROBE" ] || wl_skip "$WL_PROBE is not built"
     if [ "$(id -u)" -eq 0 ] && ! id "$WL_USER" >/dev/null 2>&1; then
         wl_skip "the user $WL_USER does not exist (scripts/setup.sh makes it)"
@@ -57,33 +160,56 @@ wl_start_sway() {
         test -x "$E2E_PROGRAM" -a -x "$WL_PROBE"; then
         install -d -m 0711 "$E2E_TMP/bin"
         install -m 0755 "$E2E_PROGRAM" "$WL_PROBE" "$E2E_TMP/bin/"
+        [ ! -x "$WL_SEAM" ] || install -m 0755 "$WL_SEAM" "$E2E_TMP/bin/"
         E2E_PROGRAM=$E2E_TMP/bin/$(basename "$E2E_PROGRAM")
         WL_PROBE=$E2E_TMP/bin/$(basename "$WL_PROBE")
+        WL_SEAM=$E2E_TMP/bin/$(basename "$WL_SEAM")
     fi
     install -d -m 0700 "$WL_RUN" "$E2E_TMP/profile"
     wl_own "$WL_RUN" "$E2E_TMP/profile"
     mkfifo "$WL_RUN/ready"
     wl_own "$WL_RUN/ready"
+    local run_in=${WL_RUN_IN:-$WL_RUN} conf=$WL_RUN/sway.conf
     local outputs=${3:-1} n
     for ((n = 1; n <= outputs; n++)); do
         echo "output HEADLESS-$n mode ${1}x${2} position $(( (n - 1) * $1 )) 0"
-    done >"$E2E_TMP/sway.conf"
-    cat >>"$E2E_TMP/sway.conf" <<CONF
+    done >"$conf"
+    cat >>"$conf" <<CONF
 default_border none
 default_floating_border none
 focus_follows_mouse no
 xwayland disable
-exec sh -c "printenv WAYLAND_DISPLAY >$WL_RUN/ready"
+exec sh -c "printenv SWAYSOCK >$run_in/swaysock; printenv WAYLAND_DISPLAY >$run_in/ready"
 CONF
-    chmod 0644 "$E2E_TMP/sway.conf"
-    WL_EXTRA_ENV="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$outputs" wl_prefix
-    "${WL_PREFIX[@]}" sway -c "$E2E_TMP/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
+    # The grey that sway 1.7 shows without a background, on every sway (1.10's own is black,
+    # which a test could not tell from a cover).
+    if [ -x "${WL_ROOT:-}/usr/bin/swaybg" ] || { [ -z "$WL_ROOT" ] && command -v swaybg >/dev/null; }; then
+        echo "output * bg #3f3f3f solid_color" >>"$conf"
+    fi
+    chmod 0644 "$conf"
+    local env=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$outputs)
+    if [ -n "$WL_ROOT" ]; then
+        # Its own mounts, gone with it: tests that run at once share the root, not its mounts.
+        unshare --mount --propagation private -- sh -c '
+            root=$1; shift
+            for d in proc sys dev dev/pts; do mount --bind "/$d" "$root/$d" || exit 1; done
+            mount -t tmpfs -o mode=1777,size=256m tmpfs "$root/dev/shm" || exit 1
+            exec chroot "$root" "$@"' sh "$WL_ROOT" \
+            setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups -- \
+            env -i PATH=/usr/bin:/bin HOME=/ XDG_RUNTIME_DIR="$WL_RUN_IN" "${env[@]}" \
+            sway -c "$WL_RUN_IN/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
+    else
+        WL_EXTRA_ENV="${env[*]}" wl_prefix
+        "${WL_PREFIX[@]}" sway -c "$conf" >"$E2E_TMP/sway.log" 2>&1 &
+    fi
+    WL_SWAY_PID=$!
     E2E_PIDS+=($!)
     local name=""
     if ! read -r -t 20 name <"$WL_RUN/ready" || [ -z "$name" ]; then
         cat "$E2E_TMP/sway.log" >&2
         e2e_fail "sway did not start"
     fi
+    WL_SWAYSOCK=$(cat "$WL_RUN/swaysock")
     export WAYLAND_DISPLAY=$name
     unset DISPLAY XSCREENSAVER_WINDOW
 }
@@ -126,17 +252,17 @@ wl_pointer() {
 
 # wl_type WTYPE-ARGS...: keys through a virtual keyboard. The keyboard is new to the seat each
 # time: a short pause lets the clients bind it before the first key.
-wl_type() { wl_as_user wtype -s 150 "$@"; }
+wl_type() { wl_tool wtype -s 150 "$@"; }
 
 # wl_pixel X Y: the output's pixel as RRGGBB, read by grim.
 wl_pixel() {
-    wl_as_user grim -t ppm -g "$1,$2 1x1" - | tail -c 3 | od -An -tx1 | tr -d ' \n'
+    wl_tool grim -t ppm -g "$1,$2 1x1" - | tail -c 3 | od -An -tx1 | tr -d ' \n'
     echo
 }
 
 # wl_pixels X Y W H: the pixels of that area, RRGGBB each, one line.
 wl_pixels() {
-    wl_as_user grim -t ppm -g "$1,$2 ${3}x$4" - | tail -c $(($3 * $4 * 3)) | od -An -v -tx1 -w3 | tr -d ' ' | tr '\n' ' '
+    wl_tool grim -t ppm -g "$1,$2 ${3}x$4" - | tail -c $(($3 * $4 * 3)) | od -An -v -tx1 -w3 | tr -d ' ' | tr '\n' ' '
     echo
 }
 

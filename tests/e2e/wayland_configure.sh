@@ -6,6 +6,7 @@
 # the dialog. Alt+Space opens the system menu, whose
 # Close cancels.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
+wl_each_compositor "$@"
 
 SECTION='Screen Saver.Korvane Dur6'
 

@@ -5,6 +5,7 @@
 # 5 pixels, a click, the wheel and a key end it with 0; SIGTERM, SIGINT and SIGHUP end it with 0
 # and leave nothing covered; a second "/s" ends at once.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
+wl_each_compositor "$@"
 
 wl_start_sway 640 480
 wl_start_desktop ff0000
@@ -53,6 +54,8 @@ wl_pointer move 327 241
 expect_end "a 5-pixel move"
 wl_pointer move 320 240
 
+# Each is the first event after the cover mapped under the resting pointer: it wakes all the
+# same (sway 1.10 would keep the pointer's enter back until then, and drop the click).
 for what in "click left" "click right" "wheel"; do
     start_covered
     wl_pointer $what

@@ -4,8 +4,11 @@
 //   waylandprobe desktop RRGGBB       a window filled with one colour (the desktop under the saver);
 //                                     prints "ready" once it is shown and "key N" for every key
 //                                     press it is given, until it is ended
-//   waylandprobe inhibited            exit 0 when another client holds the input inhibitor, else 1
-//   waylandprobe hold-inhibitor       take the input inhibitor, print "held", keep it until ended
+//   waylandprobe locked               exit 0 when another client holds the compositor's lock (the
+//                                     session lock where it is offered, else the input inhibitor),
+//                                     else 1 (a free session lock is taken and given back at once)
+//   waylandprobe hold-lock            take that lock, print "held", keep it until ended
+//   waylandprobe offers INTERFACE     exit 0 when the compositor offers that global, else 1
 //   waylandprobe pointer              a virtual pointer driven by lines on standard input, each
 //                                     answered with "ok" once the compositor has it: "move X Y"
 //                                     (absolute), "click left|right|middle", "press B", "release B",
@@ -22,9 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "input-inhibitor-client.h"
+#include "session-lock-client.h"
 #include "virtual-pointer-client.h"
 #include "xdg-output-client.h"
 #include "xdg-shell-client.h"
@@ -37,6 +42,7 @@ wl_shm* shm;
 wl_seat* seat;
 xdg_wm_base* wmBase;
 zwlr_input_inhibit_manager_v1* inhibitManager;
+ext_session_lock_manager_v1* lockManager;
 zwlr_virtual_pointer_manager_v1* pointerManager;
 // The layout's size (the outputs' bounding box): absolute motion spans all outputs.
 struct OutputInfo {
@@ -76,14 +82,19 @@ const wl_output_listener kOutput = {OnGeometry, OnMode, OnDone, OnScale, OnText,
 
 void QuietLog(const char*, va_list) {}
 
+std::set<std::string> offered;
+
 void OnGlobal(void*, wl_registry* r, uint32_t name, const char* iface, uint32_t version) {
     std::string i = iface;
+    offered.insert(i);
     if (i == "wl_compositor") compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
     else if (i == "wl_shm") shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
     else if (i == "wl_seat" && !seat) seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, version < 5 ? version : 5));
     else if (i == "xdg_wm_base") wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(r, name, &xdg_wm_base_interface, 1));
     else if (i == "zwlr_input_inhibit_manager_v1")
         inhibitManager = static_cast<zwlr_input_inhibit_manager_v1*>(wl_registry_bind(r, name, &zwlr_input_inhibit_manager_v1_interface, 1));
+    else if (i == "ext_session_lock_manager_v1")
+        lockManager = static_cast<ext_session_lock_manager_v1*>(wl_registry_bind(r, name, &ext_session_lock_manager_v1_interface, 1));
     else if (i == "zwlr_virtual_pointer_manager_v1")
         pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
     else if (i == "wl_output" && outputCount < 8) {
@@ -209,7 +220,28 @@ int RunDesktop(uint32_t rgb) {
 }
 
 // --- input inhibitor
-int Inhibited() {
+// The session lock's answer to our request: 1 locked, 0 refused (`finished`), -1 none yet.
+int lockAnswer = -1;
+const ext_session_lock_v1_listener kLockAnswer = {
+    [](void*, ext_session_lock_v1*) { lockAnswer = 1; },
+    [](void*, ext_session_lock_v1*) { lockAnswer = 0; }};
+
+ext_session_lock_v1* RequestSessionLock() {
+    ext_session_lock_v1* lock = ext_session_lock_manager_v1_lock(lockManager);
+    ext_session_lock_v1_add_listener(lock, &kLockAnswer, nullptr);
+    while (lockAnswer < 0 && wl_display_dispatch(display) >= 0) {
+    }
+    return lock;
+}
+
+int Locked() {
+    if (lockManager) {
+        ext_session_lock_v1* lock = RequestSessionLock();
+        if (lockAnswer != 1) return lockAnswer == 0 ? 0 : 2;
+        ext_session_lock_v1_unlock_and_destroy(lock);
+        wl_display_roundtrip(display);
+        return 1;
+    }
     if (!inhibitManager) return 2;
     zwlr_input_inhibit_manager_v1_get_inhibitor(inhibitManager);
     wl_display_roundtrip(display);
@@ -218,11 +250,16 @@ int Inhibited() {
     return where == &zwlr_input_inhibit_manager_v1_interface && code == ZWLR_INPUT_INHIBIT_MANAGER_V1_ERROR_ALREADY_INHIBITED ? 0 : 1;
 }
 
-// Holds the inhibitor until ended, as a screen locker would.
-int HoldInhibitor() {
-    if (!inhibitManager) return 2;
-    zwlr_input_inhibit_manager_v1_get_inhibitor(inhibitManager);
-    if (wl_display_roundtrip(display) < 0) return 1;
+// Holds the lock until ended, as a screen locker would (one that shows nothing of its own).
+int HoldLock() {
+    if (lockManager) {
+        RequestSessionLock();
+        if (lockAnswer != 1) return 1;
+    } else {
+        if (!inhibitManager) return 2;
+        zwlr_input_inhibit_manager_v1_get_inhibitor(inhibitManager);
+        if (wl_display_roundtrip(display) < 0) return 1;
+    }
     std::printf("held\n");
     std::fflush(stdout);
     while (wl_display_dispatch(display) >= 0) {
@@ -292,8 +329,9 @@ int main(int argc, char** argv) {
     if (argc < 2 || !Connect()) return 2;
     const std::string cmd = argv[1];
     if (cmd == "desktop" && argc == 3) return RunDesktop(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 16)));
-    if (cmd == "inhibited") return Inhibited();
-    if (cmd == "hold-inhibitor") return HoldInhibitor();
+    if (cmd == "locked") return Locked();
+    if (cmd == "offers" && argc == 3) return offered.count(argv[2]) ? 0 : 1;
+    if (cmd == "hold-lock") return HoldLock();
     if (cmd == "pointer") return RunPointer();
     return 2;
 }

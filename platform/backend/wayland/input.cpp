@@ -46,6 +46,7 @@ void OnPointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surfac
     WaylandBackend& b = B(data);
     b.enterSerial_ = serial;
     b.pointerView_ = b.FindView(surface);
+    if (b.pointerView_) b.pointerSeen_ = true;
     b.ApplyCursor();
     PushMove(b, b.pointerView_, sx, sy);
 }
@@ -90,11 +91,19 @@ void OnPointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void OnPointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void OnPointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void OnPointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+// wayland 1.23 and later name this event; we bind an older pointer, so it never comes.
+void OnPointerAxisRelativeDirection(void*, wl_pointer*, uint32_t, uint32_t) {}
+#endif
 
 const wl_pointer_listener kPointerListener = {OnPointerEnter,  OnPointerLeave,      OnPointerMotion,
                                               OnPointerButton, OnPointerAxis,       OnPointerFrame,
                                               OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisDiscrete,
-                                              OnPointerAxisValue120};
+                                              OnPointerAxisValue120,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+                                              OnPointerAxisRelativeDirection,
+#endif
+};
 
 void OnKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
     WaylandBackend& b = B(data);

@@ -3,6 +3,7 @@
 // (cover.cpp), configure mode's top-levels (toplevels.cpp).
 #pragma once
 
+#include <poll.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -28,6 +29,9 @@ struct zwlr_layer_surface_v1;
 struct zwlr_input_inhibit_manager_v1;
 struct zwlr_input_inhibitor_v1;
 struct zwlr_screencopy_manager_v1;
+struct ext_session_lock_manager_v1;
+struct ext_session_lock_v1;
+struct ext_session_lock_surface_v1;
 
 namespace win::backend::wayland {
 
@@ -77,17 +81,20 @@ struct View {
 // An output and where it lies in the compositor's layout (xdg-output's logical position and
 // size where offered: wl_output's own position is not kept up by every compositor).
 struct Output {
+    WaylandBackend* owner = nullptr;
     uint32_t name = 0;
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// A saver's cover on one output.
+// A saver's cover on one output: an overlay layer surface, or a lock surface under the session
+// lock.
 struct OutputCover {
     View view;
     Output* output = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
+    ext_session_lock_surface_v1* lockSurface = nullptr;
 };
 
 // A configure-mode top-level window: an xdg toplevel, or for a menu a subsurface of its owner.
@@ -114,6 +121,8 @@ public:
     void Present(const RECT* rects, size_t count) override;
     uint64_t Now() override;
     bool Wait(Event& ev, uint64_t deadline) override;
+    void WakeOn(int fd) override;
+    RECT DialogArea() override;
     void WarpPointer(POINT p) override;  // Wayland lets no client move the pointer: only ours moves
     void ShowPointer(bool show) override;
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override;
@@ -133,6 +142,12 @@ public:
     void PushMove(const Event& ev);
     void AddOutput(uint32_t name, uint32_t version);
     void WatchLayout(Output& o);
+    // The compositor has told all it has to say of an output (again): an output that came while
+    // covered gets its cover, one that moved has its cover's part of the screen follow.
+    void OutputDone(Output& o);
+    // The session lock's answers.
+    void SessionLocked() { sessionLocked_ = true; }
+    void SessionLockFinished();
     void Bind(uint32_t name, const char* interface, uint32_t version);
     void RemoveGlobal(uint32_t name);
     wl_shm* Shm() const { return shm_; }
@@ -161,6 +176,7 @@ public:
     int buttonsDown_ = 0;
     bool wheelInFrame_ = false;
     View* pointerView_ = nullptr;
+    bool pointerSeen_ = false;  // an enter has told where the pointer is
     View* keyboardView_ = nullptr;
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
@@ -172,7 +188,8 @@ public:
 private:
     // wayland.cpp: waits on the display and the signal pipe until something arrives or
     // `timeoutMs` passes (-1: no limit). Returns true when the signal pipe fired.
-    bool Block(int timeoutMs);
+    // With `wakes`, the descriptors of WakeOn are watched too: `woken_` tells they fired.
+    bool Block(int timeoutMs, bool wakes = false);
     // Runs the listeners for everything already read; ends the program when the connection died.
     void Dispatch();
     bool Roundtrip();
@@ -181,6 +198,15 @@ private:
     void DueRepeat();
 
     void CaptureOutputs();
+    // A cover on `o`, of the kind the run's lock calls for; false when none could be made.
+    bool CoverOutput(Output& o);
+    void DestroyCover(OutputCover& c);
+    void BringPointer();
+    bool LockSession(std::string& error);
+    bool Inhibit(std::string& error);
+    // Waits, up to `limitMs`, until `done` says so, the connection dies or a signal comes.
+    template <typename Done>
+    void BlockUntil(int limitMs, Done done);
 
     // toplevels.cpp
     TopLevel* Find(HWND hwnd);
@@ -201,6 +227,15 @@ private:
     zwlr_input_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwlr_input_inhibitor_v1* inhibitor_ = nullptr;
     zwlr_screencopy_manager_v1* screencopy_ = nullptr;
+    ext_session_lock_manager_v1* lockManager_ = nullptr;
+    ext_session_lock_v1* sessionLock_ = nullptr;
+    bool sessionLocked_ = false;    // the compositor has said `locked`
+    bool lockFinished_ = false;     // it has said `finished`: the lock is refused or over
+    bool useSessionLock_ = false;   // the covers are lock surfaces
+    bool covering_ = false;         // between Cover and Uncover: new outputs get covers
+    std::vector<int> wakeFds_;
+    std::vector<struct pollfd> pollFds_;
+    bool woken_ = false;
     std::vector<std::unique_ptr<Output>> outputs_;
     std::vector<std::unique_ptr<OutputCover>> covers_;
     std::map<HWND, std::unique_ptr<TopLevel>> topLevels_;
@@ -226,5 +261,14 @@ private:
     std::optional<Picture> desktop_;
     bool lost_ = false;
 };
+
+template <typename Done>
+void WaylandBackend::BlockUntil(int limitMs, Done done) {
+    const uint64_t until = Now() + static_cast<uint64_t>(limitMs);
+    while (!done() && !lost_) {
+        const uint64_t now = Now();
+        if (now >= until || Block(static_cast<int>(until - now))) break;
+    }
+}
 
 }  // namespace win::backend::wayland

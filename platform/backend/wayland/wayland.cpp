@@ -18,6 +18,7 @@
 #include "layer-shell-client.h"
 #include "platform/backend/signals.h"
 #include "screencopy-client.h"
+#include "session-lock-client.h"
 #include "xdg-decoration-client.h"
 #include "xdg-output-client.h"
 #include "xdg-shell-client.h"
@@ -60,7 +61,10 @@ void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t
     auto* o = static_cast<Output*>(data);
     if ((flags & WL_OUTPUT_MODE_CURRENT) && !o->xdgOutput) o->width = width, o->height = height;
 }
-void OnOutputDone(void*, wl_output*) {}
+void OnOutputDone(void* data, wl_output*) {
+    auto* o = static_cast<Output*>(data);
+    o->owner->OutputDone(*o);
+}
 void OnOutputScale(void*, wl_output*, int32_t) {}
 void OnOutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
@@ -74,7 +78,10 @@ void OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
     auto* o = static_cast<Output*>(data);
     if (width > 0 && height > 0) o->width = width, o->height = height;
 }
-void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+void OnXdgOutputDone(void* data, zxdg_output_v1*) {
+    auto* o = static_cast<Output*>(data);
+    o->owner->OutputDone(*o);
+}
 void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
                                                      OnXdgOutputText, OnXdgOutputText};
@@ -148,7 +155,10 @@ bool WaylandBackend::Open(WaylandOptions options, std::string& error) {
         opening_ = false;
         return true;
     }
-    if (!layerShell_) {
+    // A lock takes the session lock where there is one (the input inhibitor is of older
+    // compositors); without protection the overlay serves, the session lock where it is missing.
+    useSessionLock_ = lockManager_ && (options.lock || !layerShell_);
+    if (!layerShell_ && !useSessionLock_) {
         error = "the Wayland compositor offers no wlr layer-shell: the saver cannot cover the screen";
         return false;
     }
@@ -176,12 +186,15 @@ void WaylandBackend::Bind(uint32_t name, const char* interface, uint32_t version
         layerShell_ = BindAs<zwlr_layer_shell_v1>(registry_, name, &zwlr_layer_shell_v1_interface, version, 1);
     else if (i == zwlr_input_inhibit_manager_v1_interface.name)
         inhibitManager_ = BindAs<zwlr_input_inhibit_manager_v1>(registry_, name, &zwlr_input_inhibit_manager_v1_interface, version, 1);
+    else if (i == ext_session_lock_manager_v1_interface.name)
+        lockManager_ = BindAs<ext_session_lock_manager_v1>(registry_, name, &ext_session_lock_manager_v1_interface, version, 1);
     else if (i == zwlr_screencopy_manager_v1_interface.name)
         screencopy_ = BindAs<zwlr_screencopy_manager_v1>(registry_, name, &zwlr_screencopy_manager_v1_interface, version, 1);
 }
 
 void WaylandBackend::AddOutput(uint32_t name, uint32_t version) {
     auto o = std::make_unique<Output>();
+    o->owner = this;
     o->name = name;
     o->output = BindAs<wl_output>(registry_, name, &wl_output_interface, version, 2);
     wl_output_add_listener(o->output, &kOutputListener, o.get());
@@ -195,17 +208,13 @@ void WaylandBackend::WatchLayout(Output& o) {
     zxdg_output_v1_add_listener(o.xdgOutput, &kXdgOutputListener, &o);
 }
 
-// An output unplugged during the run takes its cover along (the layer surface is closed by the
-// compositor); the screen keeps its size.
+// An output unplugged during the run takes its cover along; the screen keeps its size.
 void WaylandBackend::RemoveGlobal(uint32_t name) {
     for (auto it = outputs_.begin(); it != outputs_.end(); ++it) {
         if ((*it)->name != name) continue;
         for (auto c = covers_.begin(); c != covers_.end();) {
             if ((*c)->output == it->get()) {
-                if (pointerView_ == &(*c)->view) pointerView_ = nullptr;
-                if (keyboardView_ == &(*c)->view) keyboardView_ = nullptr;
-                zwlr_layer_surface_v1_destroy((*c)->layer);
-                (*c)->view.Destroy();
+                DestroyCover(**c);
                 c = covers_.erase(c);
             } else {
                 ++c;
@@ -325,7 +334,32 @@ bool WaylandBackend::Roundtrip() {
     return done && !lost_;
 }
 
-bool WaylandBackend::Block(int timeoutMs) {
+void WaylandBackend::WakeOn(int fd) {
+    if (fd < 0) wakeFds_.clear();
+    else wakeFds_.push_back(fd);
+}
+
+// The output under the pointer, else the first one (the topmost, then leftmost: compositors name
+// their outputs in no fixed order), as far as it lies on the screen.
+RECT WaylandBackend::DialogArea() {
+    const RECT screen{0, 0, static_cast<int16_t>(screen_.width), static_cast<int16_t>(screen_.height)};
+    const POINT p = Pointer();
+    std::optional<RECT> first;
+    for (const auto& o : outputs_) {
+        if (o->width <= 0 || o->height <= 0) continue;
+        const long left = std::max<long>(long{o->x} - originX_, 0), top = std::max<long>(long{o->y} - originY_, 0);
+        const long right = std::min<long>(long{o->x} - originX_ + o->width, screen.right);
+        const long bottom = std::min<long>(long{o->y} - originY_ + o->height, screen.bottom);
+        if (left >= right || top >= bottom) continue;
+        const RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                     static_cast<int16_t>(bottom)};
+        if (pointerSeen_ && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return r;
+        if (!first || r.top < first->top || (r.top == first->top && r.left < first->left)) first = r;
+    }
+    return first.value_or(RECT{});
+}
+
+bool WaylandBackend::Block(int timeoutMs, bool wakes) {
     while (!lost_ && wl_display_prepare_read(display_) != 0) Dispatch();
     if (lost_) return false;
     int flushed = wl_display_flush(display_);
@@ -336,9 +370,18 @@ bool WaylandBackend::Block(int timeoutMs) {
         return false;
     }
     const int signalFd = signals::Fd();
-    pollfd fds[2] = {{wl_display_get_fd(display_), static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0},
-                     {signalFd, POLLIN, 0}};
-    int n = poll(fds, signalFd >= 0 ? 2 : 1, timeoutMs);
+    // The display, the signal pipe (-1, which poll passes over, when there is none), then the
+    // wake-ups; the list's room is kept from one wait to the next.
+    std::vector<pollfd>& fds = pollFds_;
+    fds.clear();
+    fds.push_back({wl_display_get_fd(display_), static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0});
+    fds.push_back({signalFd, POLLIN, 0});
+    if (wakes)
+        for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
+    int n = poll(fds.data(), fds.size(), timeoutMs);
+    // Readable, hung up, or closed under us (POLLNVAL): the locker has something to look at.
+    for (size_t i = 2; n > 0 && i < fds.size(); ++i)
+        if (fds[i].revents) woken_ = true;
     if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display_) < 0) {
             if (!opening_) ConnectionLost();
@@ -391,10 +434,16 @@ bool WaylandBackend::Wait(Event& ev, uint64_t deadline) {
         uint64_t until = deadline;
         if (repeatKey_) until = std::min(until, repeatAt_);
         int timeout = until == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, 1u << 30));
-        if (Block(timeout)) {
+        woken_ = false;
+        if (Block(timeout, true)) {
             ev = Event{};
             ev.type = EventType::Terminate;
             return true;
+        }
+        if (woken_) {
+            // What the wait brought along from the display comes with the next wait.
+            Dispatch();
+            return false;
         }
     }
 }

@@ -1,0 +1,66 @@
+// The Wayland back end's seam entries for the locker, driven by the end-to-end scripts: it covers
+// the outputs as a saver (no protection), then waits with WakeOn(standard input) and no deadline,
+// so that every line it is given arrives only through WakeOn:
+//   area    prints "area LEFT TOP RIGHT BOTTOM", the DialogArea()
+//   quit    ends with 0
+// An end of input (a hung-up descriptor) prints "hangup" and ends with 0. Prints "covered" first.
+// Built beside the program by platform/backend/wayland/CMakeLists.txt; not part of the program.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/backend/wayland/wayland.h"
+
+using win::backend::Event;
+using win::backend::EventType;
+
+int main() {
+    std::string error;
+    win::backend::WaylandOptions options;
+    auto backend = win::backend::OpenWayland(options, error);
+    if (!backend) {
+        std::fprintf(stderr, "waylandseam: %s\n", error.c_str());
+        return 1;
+    }
+    backend->CaptureDesktop();
+    if (!backend->Lock(error) || !backend->Cover(error)) {
+        std::fprintf(stderr, "waylandseam: %s\n", error.c_str());
+        return 1;
+    }
+    backend->WakeOn(STDIN_FILENO);
+    std::printf("covered\n");
+    std::fflush(stdout);
+    std::string line;
+    for (;;) {
+        Event ev;
+        if (backend->Wait(ev, win::backend::kNoDeadline)) {
+            if (ev.type == EventType::Terminate) break;
+            continue;  // input for the cover: not what this tool is about
+        }
+        // Woken: standard input has a byte, or has ended.
+        char c = 0;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n <= 0) {
+            std::printf("hangup\n");
+            break;
+        }
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line == "quit") break;
+        if (line == "area") {
+            const win::RECT r = backend->DialogArea();
+            std::printf("area %d %d %d %d\n", r.left, r.top, r.right, r.bottom);
+        } else {
+            std::printf("unknown %s\n", line.c_str());
+        }
+        std::fflush(stdout);
+        line.clear();
+    }
+    std::fflush(stdout);
+    backend->Uncover();
+    backend->Unlock();
+    return 0;
+}
