@@ -125,7 +125,7 @@ bool Locker::Cover(std::string& error) {
     win::backend::Surface& screen = b_.Screen();
     width_ = screen.width, height_ = screen.height;
     // Where the saver process can draw into the back end's own screen, nothing is copied.
-    segment_ = b_.ScreenSegment();
+    segment_ = b_.ShareScreen();
     if (segment_ >= 0) return true;
     sharedFd_ = relay::MakeScreen(width_, height_, shared_, error);
     if (sharedFd_ < 0) {

@@ -112,7 +112,7 @@ public:
     // The locker lets its saver process draw straight into Screen() where it can: the id of a
     // System V shared memory segment (mode 0600) that holds it, rows Screen().stride apart; -1
     // when the screen lives in memory of the back end's own, which the locker then copies into.
-    virtual int ScreenSegment() { return -1; }
+    virtual int ShareScreen() { return -1; }
 
     // Dots per inch for the dialog font.
     virtual int Dpi() { return 96; }

@@ -37,7 +37,7 @@ public:
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override { shown_->TopLevelChanged(hwnd, info); }
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     int Dpi() override { return connection_.dpi(); }
-    int ScreenSegment() override { return connection_.image().segment(); }
+    int ShareScreen() override { return connection_.image().segment(); }
     // The cover, a framework's window or our top-level windows show the screen, never the rest.
     bool ShowsBareScreen() override { return false; }
 
