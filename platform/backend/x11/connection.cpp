@@ -4,52 +4,22 @@
 #include "platform/backend/monotonic.h"
 
 #include "platform/backend/signals.h"
+#include "platform/backend/x11/hold.h"
 #include "platform/backend/x11/xresources.h"
 
 #include <X11/XKBlib.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace win::backend::x11 {
 
-namespace {
 
-// The program's name for what the error handlers print; Xlib's handlers take no context.
-bool& UnderLocker() {
-    static bool under = false;
-    return under;
+void Session::Structure(const XEvent& e) {
+    if (e.type == ConfigureNotify) Configured(e.xconfigure);
+    else if (e.type == MapNotify) Mapped(e.xmap.window);
+    else if (e.type == DestroyNotify) Destroyed(e.xdestroywindow.window);
 }
-
-std::string& ProgramName() {
-    static std::string name;
-    return name;
-}
-
-// A request that fails (a window gone a moment before we named it) is no reason to stop; Xlib's
-// default would end the program. The first one is said, so that a fault does not go unseen.
-int IgnoreRequestError(Display* display, XErrorEvent* e) {
-    static bool said = false;
-    if (said) return 0;
-    said = true;
-    char text[128] = {};
-    XGetErrorText(display, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: X error on request %d: %s (the run goes on; later errors are not shown)\n",
-                 ProgramName().c_str(), e->request_code, text);
-    return 0;
-}
-
-// Xlib ends the program when this returns; we say why first. The server drops our grabs and
-// windows with the connection, so the display is left usable.
-int OnConnectionLost(Display*) {
-    // Under a locker the locker says it, once, for the screen it holds.
-    if (!UnderLocker()) std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
-    std::_Exit(1);
-}
-
-}  // namespace
 
 POINT Session::ToScreen(Window window, int x, int y, int rootX, int rootY) {
     (void)window, (void)x, (void)y;
@@ -72,9 +42,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
         error = std::string("cannot open the X display '") + (name ? name : "") + "'";
         return false;
     }
-    ProgramName() = programName;
-    XSetIOErrorHandler(OnConnectionLost);
-    XSetErrorHandler(IgnoreRequestError);
+    InstallErrorHandlers(programName);
     startMs_ = MonotonicMs();
     dpi_ = DpiFromResources(XResourceManagerString(display_));
     int screen = DefaultScreen(display_);
@@ -99,12 +67,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
     image_ = std::make_unique<ScreenImage>();
     if (!image_->Create(display_, visual, depth, width, height, gcTarget, error)) return false;
     gc_ = XCreateGC(display_, gcTarget, 0, nullptr);
-    // An invisible cursor: a 1 x 1 pixmap with nothing in its mask.
-    char nothing = 0;
-    Pixmap blank = XCreateBitmapFromData(display_, root_, &nothing, 1, 1);
-    XColor black{};
-    invisible_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
-    XFreePixmap(display_, blank);
+    invisible_ = MakeInvisibleCursor(display_, root_);
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
     return true;
@@ -112,7 +75,19 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
 
 void Connection::RelayFrom(int fd) {
     relayFd_ = fd;
-    UnderLocker() = true;
+    serverOnly_ = true;
+    // Under a locker the locker says it, once, for the screen it holds.
+    QuietWhenConnectionLost();
+}
+
+void Connection::WakeOn(int fd) {
+    if (fd < 0) {
+        fds_.resize(std::min<size_t>(fds_.size(), 3));
+        woken_ = false;
+        return;
+    }
+    if (fds_.size() < 3) fds_.resize(3);
+    fds_.push_back(pollfd{fd, POLLIN, 0});
 }
 
 void Connection::QueryPointer() {
@@ -145,14 +120,18 @@ bool Connection::Block(int timeoutMs) {
         XFlush(display_);
         flushedUpTo_ = NextRequest(display_);
     }
-    const int signalFd = signals::Fd();
-    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}, {relayFd_, POLLIN, 0}};
-    const int n = poll(fds, 3, timeoutMs);  // a negative descriptor is left out
+    if (fds_.size() < 3) fds_.resize(3);
+    fds_[0] = {ConnectionNumber(display_), POLLIN, 0};
+    fds_[1] = {signals::Fd(), POLLIN, 0};
+    fds_[2] = {relayFd_, POLLIN, 0};
+    const int n = poll(fds_.data(), fds_.size(), timeoutMs);  // a negative descriptor is left out
     lastLookMs_ = Now();
     // Events that came with a reply or a flush are in Xlib's queue already (Drain takes them
     // without reading); the socket is read when poll says it has more.
-    if (n > 0 && fds[0].revents) readDisplay_ = true;
-    if (n > 0 && fds[2].revents) readRelay_ = true;
+    if (n > 0 && fds_[0].revents) readDisplay_ = true;
+    if (n > 0 && fds_[2].revents) readRelay_ = true;
+    // Readable, hung up, or closed under us (POLLNVAL): the caller looks at it and learns which.
+    for (size_t i = 3; n > 0 && i < fds_.size(); ++i) woken_ = woken_ || fds_[i].revents != 0;
     // A signal's handler has run by the time poll returns; it stays pending for Wait to take.
     return signals::Pending();
 }
@@ -172,6 +151,10 @@ bool Connection::Wait(Event& ev, uint64_t deadline) {
             ev = Event{};
             ev.type = EventType::Terminate;
             return true;
+        }
+        if (woken_) {
+            woken_ = false;
+            return false;
         }
         const uint64_t now = Now();
         if (deadline != kNoDeadline && now >= deadline) {

@@ -31,8 +31,7 @@ void Connection::Drain() {
     while (XEventsQueued(display_, QueuedAlready) > 0) {
         XEvent xe;
         XNextEvent(display_, &xe);
-        // On a locker's cover any client could send a made-up Destroy or Configure.
-        if (relayFd_ >= 0 && xe.xany.send_event) continue;
+        if (serverOnly_ && xe.xany.send_event) continue;
         Translate(xe);
     }
     if (relayFd_ >= 0 && readRelay_ && ready_.empty()) {
@@ -161,13 +160,13 @@ void Connection::Translate(XEvent& xe) {
             if (xe.xexpose.count == 0) XFlush(display_), Presented();
             return;
         case ConfigureNotify:
-            session_->Configured(xe.xconfigure);
-            return;
         case MapNotify:
-            session_->Mapped(xe.xmap.window);
-            return;
+        case UnmapNotify:
         case DestroyNotify:
-            session_->Destroyed(xe.xdestroywindow.window);
+        case ReparentNotify:
+        case CirculateNotify:
+        case VisibilityNotify:
+            session_->Structure(xe);
             return;
         case ClientMessage:
             session_->WindowManagerAsked(xe.xclient);

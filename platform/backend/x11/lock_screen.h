@@ -17,6 +17,8 @@ struct _XGC;
 
 namespace win::backend::x11 {
 
+class DisplayHold;
+
 // One input event as the locker passes it on, and whether it is a pointer move (which a later
 // move may replace).
 struct RelayedInput {
@@ -36,7 +38,7 @@ public:
     LockScreen& operator=(const LockScreen&) = delete;
 
     int ConnectionFd() const;
-    uint32_t Cover() const { return static_cast<uint32_t>(cover_); }
+    uint32_t Cover() const;
     int PictureFd() const { return pictureFd_; }
     int PictureWidth() const { return width_; }
     int PictureHeight() const { return height_; }
@@ -51,24 +53,16 @@ public:
 
 private:
     LockScreen() = default;
-    bool Grab(std::string& error);
-    // Maps a new cover; `picture` (a pixmap of the screen's size), when given, is its first
-    // background, shown at once and freed once the cover is mapped.
-    void MakeCover(unsigned long picture = 0);
-    void KeepOnTop();
-    void FollowRoot(int width, int height);
     void BlackBeyondPicture(int x, int y, int width, int height);
 
     _XDisplay* display_ = nullptr;
     unsigned long root_ = 0;
-    unsigned long cover_ = 0;
+    std::unique_ptr<DisplayHold> hold_;
     unsigned long invisible_ = 0;  // a cursor with nothing in it
     _XGC* gc_ = nullptr;
-    bool keyboardGrabbed_ = false, pointerGrabbed_ = false;
     int pictureFd_ = -1;
-    int width_ = 0, height_ = 0;            // the picture's size: what the saver draws on
-    int rootWidth_ = 0, rootHeight_ = 0;    // the screen's size now
-    bool drawn_ = false;                    // a saver process is drawing on the cover
+    int width_ = 0, height_ = 0;  // the picture's size: what the saver draws on
+    bool drawn_ = false;          // a saver process is drawing on the cover
 };
 
 }  // namespace win::backend::x11
