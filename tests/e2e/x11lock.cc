@@ -11,13 +11,14 @@
 //   x11lock watch MS RRGGBB         for MS milliseconds, every 5 ms: a keyboard grab must be refused
 //                                   and no pixel of a grid over the screen may be RRGGBB; prints
 //                                   "held N" (exit 0) or what lapsed (exit 1)
-//   x11lock fake-events             sends made-up events: a 1 x 1 root size, an unmap and a
-//                                   destroy of the cover, a key press on it
+//   x11lock fake-events             sends made-up events (made_up_events.h)
 //   x11lock size                    prints the root window's size as WxH
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "made_up_events.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -175,33 +176,12 @@ int Watch(Display* d, int ms, unsigned long desktop) {
 }
 
 int FakeEvents(Display* d) {
-    const Window root = DefaultRootWindow(d), cover = FindCover(d);
+    const Window cover = FindCover(d);
     if (!cover) {
         std::fputs("x11lock: no cover\n", stderr);
         return 2;
     }
-    XEvent e{};
-    e.xconfigure.type = ConfigureNotify;
-    e.xconfigure.event = e.xconfigure.window = root;
-    e.xconfigure.width = e.xconfigure.height = 1;
-    XSendEvent(d, root, False, StructureNotifyMask | SubstructureNotifyMask, &e);
-    e = XEvent{};
-    e.xunmap.type = UnmapNotify;
-    e.xunmap.event = root;
-    e.xunmap.window = cover;
-    XSendEvent(d, root, False, SubstructureNotifyMask, &e);
-    e = XEvent{};
-    e.xdestroywindow.type = DestroyNotify;
-    e.xdestroywindow.event = e.xdestroywindow.window = cover;
-    XSendEvent(d, cover, False, StructureNotifyMask, &e);
-    e = XEvent{};
-    e.xkey.type = KeyPress;
-    e.xkey.window = cover;
-    e.xkey.root = root;
-    e.xkey.keycode = XKeysymToKeycode(d, XK_a);
-    e.xkey.same_screen = True;
-    XSendEvent(d, cover, True, KeyPressMask, &e);
-    XSync(d, False);
+    SendMadeUpEvents(d, cover);
     return 0;
 }
 

@@ -5,8 +5,8 @@
 #include "platform/backend/x11/connection.h"
 #include "platform/backend/x11/cover.h"
 #include "platform/backend/x11/embedded.h"
+#include "platform/backend/x11/monitors.h"
 #include "platform/backend/x11/toplevels.h"
-
 
 namespace win::backend {
 
@@ -23,6 +23,7 @@ public:
     void WillDraw() override { connection_.WillDraw(); }
     uint64_t Now() override { return connection_.Now(); }
     bool Wait(Event& ev, uint64_t deadline) override { return connection_.Wait(ev, deadline); }
+    void WakeOn(int fd) override { connection_.WakeOn(fd); }
     POINT Pointer() override { return connection_.pointer(); }
     void WarpPointer(POINT p) override;
     void ShowPointer(bool show) override;
@@ -36,6 +37,7 @@ public:
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override { shown_->TopLevelChanged(hwnd, info); }
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     int Dpi() override { return connection_.dpi(); }
+    RECT DialogArea() override;
     // The cover, a framework's window or our top-level windows show the screen, never the rest.
     bool ShowsBareScreen() override { return false; }
 
@@ -82,6 +84,13 @@ bool X11Backend::Cover(std::string& error) {
 void X11Backend::Uncover() {
     saver_->Uncover();
     Show(windows_.get());
+}
+
+// Read at each call: monitors come and go during a run.
+RECT X11Backend::DialogArea() {
+    const Surface& s = connection_.screen();
+    return DialogAreaAmong(ReadMonitors(connection_.display(), connection_.root()), connection_.pointer(), s.width,
+                           s.height);
 }
 
 void X11Backend::WarpPointer(POINT p) {
