@@ -120,6 +120,9 @@ bool Connection::Block(int timeoutMs) {
         XFlush(display_);
         flushedUpTo_ = NextRequest(display_);
     }
+    // A flush also reads what has come meanwhile into Xlib's queue, where poll cannot see it:
+    // sleeping then would leave those events waiting for whatever arrives next.
+    if (XEventsQueued(display_, QueuedAlready) > 0) timeoutMs = 0;
     if (fds_.size() < 3) fds_.resize(3);
     fds_[0] = {ConnectionNumber(display_), POLLIN, 0};
     fds_[1] = {signals::Fd(), POLLIN, 0};
