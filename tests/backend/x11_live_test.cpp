@@ -244,6 +244,13 @@ TEST_F(HoldTest, WhateverAnotherClientDoesTheCoverIsBackOnTopShowingTheScreen) {
         {"the cover given a border", [this](Window cover) { XSetWindowBorderWidth(d_, cover, 20); }},
         {"the cover reparented into an unmapped window",
          [this](Window cover) { XReparentWindow(d_, cover, MakeWindow(false, false), 0, 0); }},
+        {"a window mapped inside the cover",
+         [this](Window cover) {
+             XSetWindowAttributes attrs{};
+             attrs.background_pixel = 0xFF0000;
+             XMapWindow(d_, XCreateWindow(d_, cover, 100, 80, 120, 80, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                          CWBackPixel, &attrs));
+         }},
         {"the cover destroyed", [this](Window cover) { XDestroyWindow(d_, cover); }},
     };
     for (const auto& attack : attacks) {

@@ -6,11 +6,13 @@
 //   x11lock intrude override|normal MS
 //                                   maps a red 200 x 200 window in the middle (override-redirect or
 //                                   not), waits MS milliseconds, prints the screen's pixel there
-//   x11lock attack-cover unmap|move|reparent|destroy MS
+//   x11lock attack-cover unmap|move|reparent|destroy|inside MS
 //                                   unmaps the window covering the root, moves and shrinks it,
-//                                   reparents it into an unmapped window of its own, or destroys
-//                                   it; waits MS milliseconds, exits 0 when a cover (the same or,
-//                                   after a destroy, a new one) is on top of every window again
+//                                   reparents it into an unmapped window of its own, destroys it,
+//                                   or maps a red 200 x 200 window inside it, in the middle; waits
+//                                   MS milliseconds, exits 0 when a cover (the same or, after a
+//                                   destroy, a new one) is on top of every window again and the
+//                                   middle of the screen is not red
 //   x11lock watch MS RRGGBB         for MS milliseconds, every 5 ms: a keyboard grab must be refused
 //                                   and no pixel of a grid over the screen may be RRGGBB; prints
 //                                   "held N" (exit 0) or what lapsed (exit 1)
@@ -152,6 +154,7 @@ bool CoverOnTop(Display* d) {
 }
 
 int AttackCover(Display* d, const char* kind, int ms) {
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
     const Window cover = FindCover(d);
     if (!cover) {
         std::fputs("x11lock: no cover to attack\n", stderr);
@@ -166,13 +169,18 @@ int AttackCover(Display* d, const char* kind, int ms) {
         XReparentWindow(d, cover, hideout, 0, 0);
     } else if (!std::strcmp(kind, "destroy")) {
         XDestroyWindow(d, cover);
+    } else if (!std::strcmp(kind, "inside")) {
+        XSetWindowAttributes attrs{};
+        attrs.background_pixel = 0xFF0000;
+        XMapWindow(d, XCreateWindow(d, cover, width / 2 - 100, height / 2 - 100, 200, 200, 0, CopyFromParent,
+                                    InputOutput, CopyFromParent, CWBackPixel, &attrs));
     } else {
-        std::fputs("x11lock: attack-cover unmap|move|reparent|destroy MS\n", stderr);
+        std::fputs("x11lock: attack-cover unmap|move|reparent|destroy|inside MS\n", stderr);
         return 2;
     }
     XSync(d, False);
     SleepMs(ms);
-    return CoverOnTop(d) ? 0 : 1;
+    return CoverOnTop(d) && ScreenPixel(d, width / 2, height / 2) != 0xFF0000 ? 0 : 1;
 }
 
 int Watch(Display* d, int ms, unsigned long desktop) {

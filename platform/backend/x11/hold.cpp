@@ -20,9 +20,10 @@ constexpr int kGrabAttempts = 10;
 constexpr int kGrabIntervalMs = 100;
 // A server that does not map the cover within this long is not waited for any longer.
 constexpr int kMapWaitMs = 2000;
-// The cover's own structure events too: reparented elsewhere it is no child of the root any more.
+// The cover's own structure events too (reparented elsewhere it is no child of the root any more),
+// and its children's: any client may make a window inside it.
 constexpr long kCoverEvents = KeyPressMask | KeyReleaseMask | kPointerEvents | ExposureMask | FocusChangeMask |
-                              StructureNotifyMask | VisibilityChangeMask;
+                              StructureNotifyMask | SubstructureNotifyMask | VisibilityChangeMask;
 
 std::string& ProgramName() {
     static std::string name;
@@ -206,7 +207,10 @@ DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
     if (!cover_) return Kept::Nothing;
     switch (e.type) {
         case MapNotify:
-            if (e.xmap.window != cover_) Raise();  // another client's window came up
+            // Nothing of ours lives inside the cover: a window there is another client's, shown
+            // over the picture.
+            if (e.xmap.event == cover_ && e.xmap.window != cover_) XDestroyWindow(display_, e.xmap.window);
+            else if (e.xmap.window != cover_) Raise();  // another client's window came up
             break;
         case CirculateNotify:
             if (e.xcirculate.window != cover_) Raise();

@@ -66,7 +66,7 @@ public:
     // One event of the server (never a made-up one: the caller drops those): another top-level
     // window that maps, moves, restacks or is reparented puts the cover on top again, as does
     // the cover's own VisibilityNotify; an unmapped cover is mapped again, a moved one put back,
-    // a reparented one taken back.
+    // a reparented one taken back, a window mapped inside it destroyed.
     Kept Keep(const XEvent& e);
 
 private:
