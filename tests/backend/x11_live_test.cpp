@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     ~Xvfb() {
         if (other_) XCloseDisplay(other_);
         if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+        if (saved_) setenv("DISPLAY", saved_->c_str(), 1);
+        else unsetenv("DISPLAY");
     }
 
     static bool Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
@@ -58,6 +61,7 @@ public:
         while (poll(&fd, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (number.empty()) return false;
+        if (const char* was = std::getenv("DISPLAY")) saved_ = was;
         setenv("DISPLAY", (":" + number).c_str(), 1);
         other_ = XOpenDisplay(nullptr);
         return other_ != nullptr;
@@ -68,6 +72,7 @@ public:
 private:
     pid_t pid_ = -1;
     Display* other_ = nullptr;
+    std::optional<std::string> saved_;  // DISPLAY as it was before
 };
 
 #define START_XVFB(xvfb, ...)                                            \
