@@ -9,6 +9,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -255,6 +256,15 @@ TEST_F(HoldTest, WhateverAnotherClientDoesTheCoverIsBackOnTopShowingTheScreen) {
              attrs.background_pixel = 0xFF0000;
              XMapWindow(d_, XCreateWindow(d_, cover, 100, 80, 120, 80, 0, CopyFromParent, InputOutput, CopyFromParent,
                                           CWBackPixel, &attrs));
+         }},
+        {"the cover shaped to nothing",
+         [this](Window cover) { XShapeCombineRectangles(d_, cover, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted); }},
+        {"the cover's override-redirect taken away, then unmapped",
+         [this](Window cover) {
+             XSetWindowAttributes attrs{};
+             attrs.override_redirect = False;
+             XChangeWindowAttributes(d_, cover, CWOverrideRedirect, &attrs);
+             XUnmapWindow(d_, cover);
          }},
         {"the cover destroyed", [this](Window cover) { XDestroyWindow(d_, cover); }},
     };

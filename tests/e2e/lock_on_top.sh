@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Nothing of another client shows over the lock: a window mapped above the cover, override-redirect
 # or not, is covered again within 50 ms; a cover that another client unmaps, moves, reparents,
-# destroys or maps a window inside is back on top, alone, within 50 ms; made-up events (a tiny screen, a destroyed cover, a key)
-# change nothing; the password still ends the run.
+# shapes, destroys or maps a window inside is back on top, whole and alone, within 50 ms; made-up
+# events (a tiny screen, a destroyed cover, a key) change nothing; the password still ends the run.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 e2e_protected_profile
@@ -31,6 +31,7 @@ cover_attacked() {
 cover_attacked unmap unmapped
 cover_attacked move "moved and shrunk"
 cover_attacked reparent reparented
+cover_attacked shape "shaped to nothing"
 cover_attacked inside "given a window inside"
 
 saver=$(e2e_saver_process) || e2e_fail "no saver process under the locker"

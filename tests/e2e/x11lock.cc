@@ -6,10 +6,11 @@
 //   x11lock intrude override|normal MS
 //                                   maps a red 200 x 200 window in the middle (override-redirect or
 //                                   not), waits MS milliseconds, prints the screen's pixel there
-//   x11lock attack-cover unmap|move|reparent|destroy|inside MS
+//   x11lock attack-cover unmap|move|reparent|shape|destroy|inside MS
 //                                   unmaps the window covering the root, moves and shrinks it,
-//                                   reparents it into an unmapped window of its own, destroys it,
-//                                   or maps a red 200 x 200 window inside it, in the middle; waits
+//                                   reparents it into an unmapped window of its own, shapes it
+//                                   to nothing, destroys it, or maps a red 200 x 200 window
+//                                   inside it, in the middle; waits
 //                                   MS milliseconds, exits 0 when a cover (the same or, after a
 //                                   destroy, a new one) is on top of every window again and the
 //                                   middle of the screen is not red
@@ -21,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 #include "made_up_events.h"
@@ -167,6 +169,8 @@ int AttackCover(Display* d, const char* kind, int ms) {
     } else if (!std::strcmp(kind, "reparent")) {
         const Window hideout = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
         XReparentWindow(d, cover, hideout, 0, 0);
+    } else if (!std::strcmp(kind, "shape")) {
+        XShapeCombineRectangles(d, cover, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     } else if (!std::strcmp(kind, "destroy")) {
         XDestroyWindow(d, cover);
     } else if (!std::strcmp(kind, "inside")) {
@@ -175,7 +179,7 @@ int AttackCover(Display* d, const char* kind, int ms) {
         XMapWindow(d, XCreateWindow(d, cover, width / 2 - 100, height / 2 - 100, 200, 200, 0, CopyFromParent,
                                     InputOutput, CopyFromParent, CWBackPixel, &attrs));
     } else {
-        std::fputs("x11lock: attack-cover unmap|move|reparent|destroy|inside MS\n", stderr);
+        std::fputs("x11lock: attack-cover unmap|move|reparent|shape|destroy|inside MS\n", stderr);
         return 2;
     }
     XSync(d, False);

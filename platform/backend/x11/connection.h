@@ -45,8 +45,9 @@ public:
     // Where a window-relative position lies on the screen.
     virtual POINT ToScreen(Window window, int x, int y, int rootX, int rootY);
     virtual void Exposed(const XExposeEvent& e) { (void)e; }
-    // Every structure event (configure, map, unmap, destroy, reparent, circulate, visibility) of
-    // the windows the session selected them on; by default the three below.
+    // Every structure event (configure, map, unmap, destroy, reparent, circulate, visibility,
+    // and the extensions' events) of the windows the session selected them on; by default the
+    // three below.
     virtual void Structure(const XEvent& e);
     virtual void Configured(const XConfigureEvent& e) { (void)e; }
     virtual void Mapped(Window window) { (void)window; }

@@ -175,6 +175,8 @@ void Connection::Translate(XEvent& xe) {
             XRefreshKeyboardMapping(&xe.xmapping);
             return;
         default:
+            // Extensions' events (a shape changed): the session knows which it asked for.
+            if (xe.type >= LASTEvent) session_->Structure(xe);
             return;
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/backend/monotonic.h"
 #include "platform/backend/signals.h"
 
+#include <X11/extensions/shape.h>
 #include <poll.h>
 
 #include <cstdio>
@@ -89,6 +90,10 @@ DisplayHold::DisplayHold(Display* display, Window root, std::string name)
     unsigned width = 0, height = 0, border = 0, depth = 0;
     XGetGeometry(display_, root_, &r, &x, &y, &width, &height, &border, &depth);
     width_ = static_cast<int>(width), height_ = static_cast<int>(height);
+    // Asked by name first: the extension's own query says on stderr when the server lacks it.
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(display_, "SHAPE", &opcode, &event, &error) && XShapeQueryExtension(display_, &event, &error))
+        shapeEvent_ = event + ShapeNotify;
 }
 
 // The cover goes before the grabs: it never shows without them.
@@ -183,6 +188,7 @@ bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
                            CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWCursor | CWEventMask, &attrs);
     XStoreName(display_, cover_, name_.c_str());
+    if (shapeEvent_ >= 0) XShapeSelectInput(display_, cover_, ShapeNotifyMask);
     XMapRaised(display_, cover_);
     WaitForMap();
     // From now on an area shown again is black at once, never another client's pixels.
@@ -203,8 +209,23 @@ void DisplayHold::DestroyCover() {
 
 void DisplayHold::Raise() { XRaiseWindow(display_, cover_); }
 
+// As it was made: another client may have taken its override-redirect away, so that a window
+// manager would get to frame it.
+void DisplayHold::Remap() {
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(display_, cover_, CWOverrideRedirect, &attrs);
+    XMapRaised(display_, cover_);
+}
+
 DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
     if (!cover_) return Kept::Nothing;
+    if (e.type == shapeEvent_) {
+        // Another client shaped the cover (to nothing, say): rectangular again.
+        const auto& shape = reinterpret_cast<const XShapeEvent&>(e);
+        if (shape.window == cover_ && shape.shaped) XShapeCombineMask(display_, cover_, shape.kind, 0, 0, None, ShapeSet);
+        return Kept::Nothing;
+    }
     switch (e.type) {
         case MapNotify:
             // Nothing of ours lives inside the cover: a window there is another client's, shown
@@ -236,14 +257,14 @@ DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
             if (e.xreparent.window != cover_) Raise();
             else if (e.xreparent.parent != root_) {
                 XReparentWindow(display_, cover_, root_, 0, 0);
-                XMapRaised(display_, cover_);
+                Remap();
             }
             break;
         case VisibilityNotify:
             if (e.xvisibility.window == cover_ && e.xvisibility.state != VisibilityUnobscured) Raise();
             break;
         case UnmapNotify:
-            if (e.xunmap.window == cover_) XMapRaised(display_, cover_);
+            if (e.xunmap.window == cover_) Remap();
             break;
         case DestroyNotify:
             if (e.xdestroywindow.window == cover_) {

@@ -66,7 +66,8 @@ public:
     // One event of the server (never a made-up one: the caller drops those): another top-level
     // window that maps, moves, restacks or is reparented puts the cover on top again, as does
     // the cover's own VisibilityNotify; an unmapped cover is mapped again, a moved one put back,
-    // a reparented one taken back, a window mapped inside it destroyed.
+    // a reparented one taken back, a shaped one made rectangular, a window mapped inside it
+    // destroyed.
     Kept Keep(const XEvent& e);
 
 private:
@@ -74,6 +75,7 @@ private:
     bool RetryFor(Attempt attempt);
     void WaitForMap();
     void Raise();
+    void Remap();
 
     Display* display_;
     Window root_;
@@ -81,6 +83,7 @@ private:
     Window cover_ = 0;
     bool keyboard_ = false, pointer_ = false;
     int width_ = 0, height_ = 0;  // the root's size now
+    int shapeEvent_ = -1;         // ShapeNotify's event type, -1 without the extension
 };
 
 }  // namespace win::backend::x11
