@@ -109,6 +109,11 @@ class HoldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         START_XVFB(xvfb_, "-screen", "0", "320x240x24");
+        Start();
+    }
+
+    // The back end covers the screen, which holds the picture.
+    void Start() {
         d_ = xvfb_.other();
         root_ = DefaultRootWindow(d_);
         backend_ = Open();
@@ -128,11 +133,14 @@ protected:
         Window r = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         Window top = 0;
+        XWindowAttributes screen;
+        XGetWindowAttributes(d_, root_, &screen);
         if (XQueryTree(d_, root_, &r, &parent, &children, &count)) {
             for (unsigned i = count; i-- > 0 && !top;) {
                 XWindowAttributes a;
                 if (XGetWindowAttributes(d_, children[i], &a) && a.map_state == IsViewable)
-                    top = a.override_redirect && a.x == 0 && a.y == 0 && a.width == 320 && a.height == 240 &&
+                    top = a.override_redirect && a.x == 0 && a.y == 0 && a.width == screen.width &&
+                                  a.height == screen.height &&
                                   a.border_width == 0
                               ? children[i]
                               : Window{1};
@@ -299,6 +307,43 @@ TEST_F(HoldTest, ExposedAreasAreRepaintedFromTheScreen) {
     XUnmapWindow(d_, w);  // the cover is exposed where the window was
     XSync(d_, False);
     EXPECT_TRUE(RunUntil([&] { return Pixel(160, 120) == 0x13579B; }));
+}
+
+// The root's size changes as RandR changes it: the monitors' CRTC off, then any size up to the
+// one Xvfb started with.
+void SetRootSize(Display* d, int width, int height) {
+    const Window root = DefaultRootWindow(d);
+    XRRScreenResources* res = XRRGetScreenResources(d, root);
+    for (int i = 0; res && i < res->ncrtc; ++i)
+        XRRSetCrtcConfig(d, res, res->crtcs[i], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    if (res) XRRFreeScreenResources(res);
+    XRRSetScreenSize(d, root, width, height, width / 4, height / 4);
+    XSync(d, False);
+}
+
+constexpr uint32_t kDesktop = 0x336699;
+
+class HoldResizeTest : public HoldTest {
+protected:
+    void SetUp() override {
+        START_XVFB(xvfb_, "-screen", "0", "640x480x24");
+        Display* d = xvfb_.other();
+        SetRootSize(d, 320, 240);  // the screen starts smaller than it may grow
+        // A desktop of its own colour, which is not the black beyond the screen.
+        XSetWindowBackground(d, DefaultRootWindow(d), kDesktop);
+        XClearWindow(d, DefaultRootWindow(d));
+        Start();
+    }
+};
+
+TEST_F(HoldResizeTest, TheCoverFollowsTheRootAndIsBlackBeyondTheScreen) {
+    SetRootSize(d_, 640, 480);
+    EXPECT_TRUE(RunUntil([&] { return Cover() != 0 && Pixel(600, 450) == 0 && Pixel(600, 100) == 0 && Held(); }));
+    SetRootSize(d_, 400, 200);
+    EXPECT_TRUE(RunUntil([&] { return Cover() != 0 && Pixel(300, 190) == kPicture && Pixel(390, 100) == 0; }));
+    // Grown again: what the smaller cover never showed is black, not another client's pixels.
+    SetRootSize(d_, 640, 480);
+    EXPECT_TRUE(RunUntil([&] { return Cover() != 0 && Pixel(600, 450) == 0 && Pixel(100, 300) == 0 && Held(); }));
 }
 
 // --- Waking beside the display --------------------------------------------------------------------
