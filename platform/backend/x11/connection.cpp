@@ -14,7 +14,6 @@
 
 namespace win::backend::x11 {
 
-
 void Session::Structure(const XEvent& e) {
     if (e.type == ConfigureNotify) Configured(e.xconfigure);
     else if (e.type == MapNotify) Mapped(e.xmap.window);

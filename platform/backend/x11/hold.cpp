@@ -74,9 +74,12 @@ Cursor MakeInvisibleCursor(Display* display, Window root) {
 }
 
 bool PauseOn(Display* display, int ms) {
+    // The flush reads what has come into Xlib's queue, where poll cannot see it: something new
+    // there ends the pause as an arrival would. What was queued before does not, or the caller,
+    // who leaves the queue to its event loop, would spin.
+    const int queued = XEventsQueued(display, QueuedAlready);
     XFlush(display);
-    // The flush reads what has come into Xlib's queue, where poll cannot see it.
-    if (XEventsQueued(display, QueuedAlready) > 0) return signals::Pending();
+    if (XEventsQueued(display, QueuedAlready) > queued) return signals::Pending();
     pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signals::Fd(), POLLIN, 0}};
     if (poll(fds, 2, ms) > 0 && fds[0].revents) XEventsQueued(display, QueuedAfterReading);  // a negative fd is left out
     // A signal's handler has run by the time poll returns; it stays pending for the event loop.
