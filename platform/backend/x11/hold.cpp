@@ -88,15 +88,19 @@ bool PauseOn(Display* display, int ms) {
 
 DisplayHold::DisplayHold(Display* display, Window root, std::string name)
     : display_(display), root_(root), name_(std::move(name)) {
+    ReadRootSize();
+    // Asked by name first: the extension's own query says on stderr when the server lacks it.
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(display_, "SHAPE", &opcode, &event, &error) && XShapeQueryExtension(display_, &event, &error))
+        shapeEvent_ = event + ShapeNotify;
+}
+
+void DisplayHold::ReadRootSize() {
     Window r = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     XGetGeometry(display_, root_, &r, &x, &y, &width, &height, &border, &depth);
     width_ = static_cast<int>(width), height_ = static_cast<int>(height);
-    // Asked by name first: the extension's own query says on stderr when the server lacks it.
-    int opcode = 0, event = 0, error = 0;
-    if (XQueryExtension(display_, "SHAPE", &opcode, &event, &error) && XShapeQueryExtension(display_, &event, &error))
-        shapeEvent_ = event + ShapeNotify;
 }
 
 // The cover goes before the grabs: it never shows without them.
@@ -148,6 +152,7 @@ void DisplayHold::SetPointerCursor(Cursor cursor) {
 }
 
 Pixmap DisplayHold::NewPicture() {
+    ReadRootSize();
     const unsigned long before = RequestErrors();
     const int screen = DefaultScreen(display_);
     const Pixmap picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
@@ -179,8 +184,10 @@ bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
         if (picture) XFreePixmap(display_, picture);
         return Grabbed();
     }
-    // Every other top-level window's mapping and stacking, and the screen's own size.
+    // Every other top-level window's mapping and stacking, and the screen's own size, which is
+    // read again once its changes are seen: it may have changed since the hold began.
     XSelectInput(display_, root_, SubstructureNotifyMask | StructureNotifyMask);
+    ReadRootSize();
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.background_pixmap = picture;   // None: mapping does not clear, the desktop stays until drawn

@@ -74,6 +74,7 @@ public:
 private:
     template <typename Attempt>
     bool RetryFor(Attempt attempt);
+    void ReadRootSize();
     void WaitForMap();
     void Raise();
     void Remap();
