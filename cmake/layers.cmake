@@ -14,7 +14,8 @@ endfunction()
 # The headers of a library that live on the compiler's default path, where a private link alone
 # would not keep them out.
 set(KORVANE_HEADERS_X11 X11/Xlib.h X11/Xutil.h X11/Xatom.h X11/Xresource.h X11/XKBlib.h X11/keysym.h
-    X11/X.h X11/extensions/XShm.h X11/extensions/Xfixes.h)
+    X11/X.h X11/extensions/XShm.h X11/extensions/Xfixes.h X11/extensions/Xrandr.h X11/extensions/Xinerama.h
+    X11/extensions/shape.h)
 # zlib counts as PNG: only the PNG files use it.
 set(KORVANE_HEADERS_PNG png.h libpng16/png.h zlib.h)
 

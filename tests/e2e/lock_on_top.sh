@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Nothing of another client shows over the lock: a window mapped above the cover, override-redirect
-# or not, is covered again within 50 ms, a cover unmapped by another client is mapped again within
-# 50 ms, and made-up events (a tiny screen, a destroyed cover, a key) change nothing; the password
-# still ends the run.
+# or not, is covered again within 50 ms; a cover that another client unmaps, moves, reparents,
+# shapes, destroys or maps a window inside is back on top, whole and alone, within 50 ms; made-up
+# events (a tiny screen, a destroyed cover, a key) change nothing; the password still ends the run.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 e2e_protected_profile
@@ -18,11 +18,21 @@ for kind in override normal; do
     e2e_pass "a window ($kind) mapped over the lock is covered again within 50 ms"
 done
 
-for try in 1 2 3; do
-    "$LOCKPROBE" unmap-cover 50 || e2e_fail "the cover stays unmapped after another client unmapped it (try $try)"
-done
-[ "$("$PROBE" pixel 320 240)" = 000000 ] || e2e_fail "the re-mapped cover does not show the saver's black"
-e2e_pass "an unmapped cover is mapped again within 50 ms and shows the saver"
+# cover_attacked KIND WHAT: another client's attack of that kind on the cover, three times;
+# each time a cover is back on top of every window within 50 ms and shows the saver's black.
+cover_attacked() {
+    local try
+    for try in 1 2 3; do
+        "$LOCKPROBE" attack-cover "$1" 50 || e2e_fail "no cover on top 50 ms after another client $2 it (try $try)"
+    done
+    [ "$("$PROBE" pixel 320 240)" = 000000 ] || e2e_fail "the cover $2 by another client does not show the saver's black"
+    e2e_pass "a cover $2 by another client is back on top within 50 ms and shows the saver"
+}
+cover_attacked unmap unmapped
+cover_attacked move "moved and shrunk"
+cover_attacked reparent reparented
+cover_attacked shape "shaped to nothing"
+cover_attacked inside "given a window inside"
 
 saver=$(e2e_saver_process) || e2e_fail "no saver process under the locker"
 "$LOCKPROBE" fake-events || e2e_fail "cannot send the made-up events"
@@ -31,5 +41,10 @@ e2e_still_running 0.5 || e2e_fail "made-up events ended the saver (exit $E2E_RC)
 [ "$(e2e_saver_process)" = "$saver" ] || e2e_fail "a made-up destroy restarted the saver process"
 [ "$("$PROBE" pixel 320 240)" = 000000 ] || e2e_fail "a made-up key brought the prompt"
 e2e_pass "made-up events from another client change nothing"
+
+# Last, since a new cover may come with a new saver process.
+cover_attacked destroy destroyed
+e2e_saver_process 10 >/dev/null || e2e_fail "no saver process after the cover was destroyed"
+sleep 0.5
 
 e2e_unlock "windows over the lock"

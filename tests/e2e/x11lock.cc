@@ -6,18 +6,26 @@
 //   x11lock intrude override|normal MS
 //                                   maps a red 200 x 200 window in the middle (override-redirect or
 //                                   not), waits MS milliseconds, prints the screen's pixel there
-//   x11lock unmap-cover MS          unmaps the window covering the root, waits MS milliseconds,
-//                                   exits 0 when it is mapped again
+//   x11lock attack-cover unmap|move|reparent|shape|destroy|inside MS
+//                                   unmaps the window covering the root, moves and shrinks it,
+//                                   reparents it into an unmapped window of its own, shapes it
+//                                   to nothing, destroys it, or maps a red 200 x 200 window
+//                                   inside it, in the middle; waits
+//                                   MS milliseconds, exits 0 when a cover (the same or, after a
+//                                   destroy, a new one) is on top of every window again and the
+//                                   middle of the screen is not red
 //   x11lock watch MS RRGGBB         for MS milliseconds, every 5 ms: a keyboard grab must be refused
 //                                   and no pixel of a grid over the screen may be RRGGBB; prints
 //                                   "held N" (exit 0) or what lapsed (exit 1)
-//   x11lock fake-events             sends made-up events: a 1 x 1 root size, an unmap and a
-//                                   destroy of the cover, a key press on it
+//   x11lock fake-events             sends made-up events (made_up_events.h)
 //   x11lock size                    prints the root window's size as WxH
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+
+#include "made_up_events.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -129,17 +137,54 @@ Window FindCover(Display* d) {
     return found;
 }
 
-int UnmapCover(Display* d, int ms) {
-    Window cover = FindCover(d);
+// A cover is on top when no mapped window lies above it.
+bool CoverOnTop(Display* d) {
+    const Window cover = FindCover(d);
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned count = 0;
+    bool top = false;
+    if (cover && XQueryTree(d, root, &root, &parent, &children, &count)) {
+        for (unsigned i = count; i-- > 0;) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+            top = children[i] == cover;
+            break;
+        }
+    }
+    if (children) XFree(children);
+    return top;
+}
+
+int AttackCover(Display* d, const char* kind, int ms) {
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    const Window cover = FindCover(d);
     if (!cover) {
-        std::fputs("x11lock: no cover to unmap\n", stderr);
+        std::fputs("x11lock: no cover to attack\n", stderr);
         return 2;
     }
-    XUnmapWindow(d, cover);
+    if (!std::strcmp(kind, "unmap")) {
+        XUnmapWindow(d, cover);
+    } else if (!std::strcmp(kind, "move")) {
+        XMoveResizeWindow(d, cover, 50, 50, 20, 20);
+    } else if (!std::strcmp(kind, "reparent")) {
+        const Window hideout = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        XReparentWindow(d, cover, hideout, 0, 0);
+    } else if (!std::strcmp(kind, "shape")) {
+        XShapeCombineRectangles(d, cover, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    } else if (!std::strcmp(kind, "destroy")) {
+        XDestroyWindow(d, cover);
+    } else if (!std::strcmp(kind, "inside")) {
+        XSetWindowAttributes attrs{};
+        attrs.background_pixel = 0xFF0000;
+        XMapWindow(d, XCreateWindow(d, cover, width / 2 - 100, height / 2 - 100, 200, 200, 0, CopyFromParent,
+                                    InputOutput, CopyFromParent, CWBackPixel, &attrs));
+    } else {
+        std::fputs("x11lock: attack-cover unmap|move|reparent|shape|destroy|inside MS\n", stderr);
+        return 2;
+    }
     XSync(d, False);
     SleepMs(ms);
-    XWindowAttributes a;
-    return XGetWindowAttributes(d, cover, &a) && a.map_state == IsViewable ? 0 : 1;
+    return CoverOnTop(d) && ScreenPixel(d, width / 2, height / 2) != 0xFF0000 ? 0 : 1;
 }
 
 int Watch(Display* d, int ms, unsigned long desktop) {
@@ -175,33 +220,12 @@ int Watch(Display* d, int ms, unsigned long desktop) {
 }
 
 int FakeEvents(Display* d) {
-    const Window root = DefaultRootWindow(d), cover = FindCover(d);
+    const Window cover = FindCover(d);
     if (!cover) {
         std::fputs("x11lock: no cover\n", stderr);
         return 2;
     }
-    XEvent e{};
-    e.xconfigure.type = ConfigureNotify;
-    e.xconfigure.event = e.xconfigure.window = root;
-    e.xconfigure.width = e.xconfigure.height = 1;
-    XSendEvent(d, root, False, StructureNotifyMask | SubstructureNotifyMask, &e);
-    e = XEvent{};
-    e.xunmap.type = UnmapNotify;
-    e.xunmap.event = root;
-    e.xunmap.window = cover;
-    XSendEvent(d, root, False, SubstructureNotifyMask, &e);
-    e = XEvent{};
-    e.xdestroywindow.type = DestroyNotify;
-    e.xdestroywindow.event = e.xdestroywindow.window = cover;
-    XSendEvent(d, cover, False, StructureNotifyMask, &e);
-    e = XEvent{};
-    e.xkey.type = KeyPress;
-    e.xkey.window = cover;
-    e.xkey.root = root;
-    e.xkey.keycode = XKeysymToKeycode(d, XK_a);
-    e.xkey.same_screen = True;
-    XSendEvent(d, cover, True, KeyPressMask, &e);
-    XSync(d, False);
+    SendMadeUpEvents(d, cover);
     return 0;
 }
 
@@ -210,7 +234,7 @@ int FakeEvents(Display* d) {
 int main(int argc, char** argv) {
     Display* d = argc > 1 ? XOpenDisplay(nullptr) : nullptr;
     if (!d) {
-        std::fputs("usage: x11lock flood|intrude|unmap-cover|watch|fake-events|size ... (with $DISPLAY)\n", stderr);
+        std::fputs("usage: x11lock flood|intrude|attack-cover|watch|fake-events|size ... (with $DISPLAY)\n", stderr);
         return 2;
     }
     const char* cmd = argv[1];
@@ -220,8 +244,8 @@ int main(int argc, char** argv) {
         rc = Flood(d, std::atol(argv[2]));
     } else if (!std::strcmp(cmd, "intrude") && argc == 4) {
         rc = Intrude(d, !std::strcmp(argv[2], "override"), std::atoi(argv[3]));
-    } else if (!std::strcmp(cmd, "unmap-cover") && argc == 3) {
-        rc = UnmapCover(d, std::atoi(argv[2]));
+    } else if (!std::strcmp(cmd, "attack-cover") && argc == 4) {
+        rc = AttackCover(d, argv[2], std::atoi(argv[3]));
     } else if (!std::strcmp(cmd, "watch") && argc == 4) {
         rc = Watch(d, std::atoi(argv[2]), std::strtoul(argv[3], nullptr, 16));
     } else if (!std::strcmp(cmd, "fake-events") && argc == 2) {

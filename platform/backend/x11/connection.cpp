@@ -4,52 +4,21 @@
 #include "platform/backend/monotonic.h"
 
 #include "platform/backend/signals.h"
+#include "platform/backend/x11/hold.h"
 #include "platform/backend/x11/xresources.h"
 
 #include <X11/XKBlib.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace win::backend::x11 {
 
-namespace {
-
-// The program's name for what the error handlers print; Xlib's handlers take no context.
-bool& UnderLocker() {
-    static bool under = false;
-    return under;
+void Session::Structure(const XEvent& e) {
+    if (e.type == ConfigureNotify) Configured(e.xconfigure);
+    else if (e.type == MapNotify) Mapped(e.xmap.window);
+    else if (e.type == DestroyNotify) Destroyed(e.xdestroywindow.window);
 }
-
-std::string& ProgramName() {
-    static std::string name;
-    return name;
-}
-
-// A request that fails (a window gone a moment before we named it) is no reason to stop; Xlib's
-// default would end the program. The first one is said, so that a fault does not go unseen.
-int IgnoreRequestError(Display* display, XErrorEvent* e) {
-    static bool said = false;
-    if (said) return 0;
-    said = true;
-    char text[128] = {};
-    XGetErrorText(display, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: X error on request %d: %s (the run goes on; later errors are not shown)\n",
-                 ProgramName().c_str(), e->request_code, text);
-    return 0;
-}
-
-// Xlib ends the program when this returns; we say why first. The server drops our grabs and
-// windows with the connection, so the display is left usable.
-int OnConnectionLost(Display*) {
-    // Under a locker the locker says it, once, for the screen it holds.
-    if (!UnderLocker()) std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
-    std::_Exit(1);
-}
-
-}  // namespace
 
 POINT Session::ToScreen(Window window, int x, int y, int rootX, int rootY) {
     (void)window, (void)x, (void)y;
@@ -72,9 +41,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
         error = std::string("cannot open the X display '") + (name ? name : "") + "'";
         return false;
     }
-    ProgramName() = programName;
-    XSetIOErrorHandler(OnConnectionLost);
-    XSetErrorHandler(IgnoreRequestError);
+    InstallErrorHandlers(programName);
     startMs_ = MonotonicMs();
     dpi_ = DpiFromResources(XResourceManagerString(display_));
     int screen = DefaultScreen(display_);
@@ -99,15 +66,20 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
     image_ = std::make_unique<ScreenImage>();
     if (!image_->Create(display_, visual, depth, width, height, gcTarget, error)) return false;
     gc_ = XCreateGC(display_, gcTarget, 0, nullptr);
-    // An invisible cursor: a 1 x 1 pixmap with nothing in its mask.
-    char nothing = 0;
-    Pixmap blank = XCreateBitmapFromData(display_, root_, &nothing, 1, 1);
-    XColor black{};
-    invisible_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
-    XFreePixmap(display_, blank);
+    invisible_ = MakeInvisibleCursor(display_, root_);
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
     return true;
+}
+
+void Connection::WakeOn(int fd) {
+    if (fd < 0) {
+        fds_.resize(std::min<size_t>(fds_.size(), 2));
+        woken_ = false;
+        return;
+    }
+    if (fds_.size() < 2) fds_.resize(2);
+    fds_.push_back(pollfd{fd, POLLIN, 0});
 }
 
 void Connection::QueryPointer() {
@@ -140,16 +112,19 @@ bool Connection::Block(int timeoutMs) {
         XFlush(display_);
         flushedUpTo_ = NextRequest(display_);
     }
-    const int signalFd = signals::Fd();
-    pollfd fds[2 + kWakeRoom] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    for (size_t i = 0; i < wakeCount_; ++i) fds[2 + i] = pollfd{wakeOn_[i], POLLIN, 0};
-    const int n = poll(fds, 2 + wakeCount_, timeoutMs);  // a negative descriptor is left out
+    // A flush also reads what has come meanwhile into Xlib's queue, where poll cannot see it:
+    // sleeping then would leave those events waiting for whatever arrives next.
+    if (XEventsQueued(display_, QueuedAlready) > 0) timeoutMs = 0;
+    if (fds_.size() < 2) fds_.resize(2);
+    fds_[0] = {ConnectionNumber(display_), POLLIN, 0};
+    fds_[1] = {signals::Fd(), POLLIN, 0};
+    const int n = poll(fds_.data(), fds_.size(), timeoutMs);  // a negative descriptor is left out
     lastLookMs_ = Now();
     // Events that came with a reply or a flush are in Xlib's queue already (Drain takes them
     // without reading); the socket is read when poll says it has more.
-    if (n > 0 && fds[0].revents) readDisplay_ = true;
-    for (size_t i = 0; n > 0 && i < wakeCount_; ++i)
-        if (fds[2 + i].revents) woken_ = true;
+    if (n > 0 && fds_[0].revents) readDisplay_ = true;
+    // Readable, hung up, or closed under us (POLLNVAL): the caller looks at it and learns which.
+    for (size_t i = 2; n > 0 && i < fds_.size(); ++i) woken_ = woken_ || fds_[i].revents != 0;
     // A signal's handler has run by the time poll returns; it stays pending for Wait to take.
     return signals::Pending();
 }
@@ -185,11 +160,6 @@ bool Connection::Wait(Event& ev, uint64_t deadline) {
         uint64_t wait = deadline == kNoDeadline ? 0 : deadline - now;
         Block(deadline == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wait, 1u << 30)));
     }
-}
-
-void Connection::WakeOn(int fd) {
-    if (fd < 0) wakeCount_ = 0, woken_ = false;
-    else if (wakeCount_ < kWakeRoom) wakeOn_[wakeCount_++] = fd;
 }
 
 void Connection::WarpPointer(POINT p) {

@@ -5,10 +5,13 @@
 
 #include "platform/backend/x11/screen_image.h"
 
+#include <poll.h>
+
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace win::backend::x11 {
 
@@ -42,6 +45,10 @@ public:
     // Where a window-relative position lies on the screen.
     virtual POINT ToScreen(Window window, int x, int y, int rootX, int rootY);
     virtual void Exposed(const XExposeEvent& e) { (void)e; }
+    // Every structure event (configure, map, unmap, destroy, reparent, circulate, visibility,
+    // and the extensions' events) of the windows the session selected them on; by default the
+    // three below.
+    virtual void Structure(const XEvent& e);
     virtual void Configured(const XConfigureEvent& e) { (void)e; }
     virtual void Mapped(Window window) { (void)window; }
     virtual void Destroyed(Window window) { (void)window; }
@@ -78,19 +85,19 @@ public:
     uint64_t Now() const;
     // Waits for the next event until `deadline` (Backend::Wait).
     bool Wait(Event& ev, uint64_t deadline);
-    // Blocks on the connection, the signal pipe until something arrives or
-    // `timeoutMs` passes (-1: no limit), and notes what is to be read. True when a signal came
-    // (Wait takes it).
+    // Wait returns false as soon as `fd` is readable or hung up (Backend::WakeOn); -1 forgets all.
+    void WakeOn(int fd);
+    // Blocks on the connection, the signal pipe and the WakeOn descriptors until
+    // something arrives or `timeoutMs` passes (-1: no limit), and notes what is to be read. True
+    // when a signal came (Wait takes it).
     bool Block(int timeoutMs);
     // events.cpp: moves every queued X event into the ready queue as zero or more platform events,
     // reading the connection only when Block said so.
     void Drain();
-    // From now on only the server's own events count, never one that another client sent (a
-    // cover's: any client could send it a made-up Destroy or Configure).
-    void IgnoreMadeUpEvents() { ignoreMadeUp_ = true; }
+    // From now on events that another client made up (XSendEvent) are dropped unread: a made-up
+    // key must not reach the prompt, nor a made-up size or destroy move the cover.
+    void OnlyServerEvents() { serverOnly_ = true; }
     void Push(const Event& ev) { ready_.push_back(ev); }
-    // Backend::WakeOn: Wait also ends, as at a deadline, when one of these is readable.
-    void WakeOn(int fd);
 
     // The pointer, in screen coordinates, kept on the screen.
     POINT Clipped(int x, int y) const;
@@ -124,11 +131,10 @@ private:
     bool detectableRepeat_ = false;
     bool keyDown_[256] = {};
     bool haveFocus_ = false;
-    bool ignoreMadeUp_ = false;
-    static constexpr size_t kWakeRoom = 4;
-    int wakeOn_[kWakeRoom] = {};
-    size_t wakeCount_ = 0;
-    bool woken_ = false;
+    bool serverOnly_ = false;
+    // What Block polls: the connection, the signal pipe, then the WakeOn descriptors.
+    std::vector<pollfd> fds_;
+    bool woken_ = false;  // a WakeOn descriptor was ready at the last look
     // Set when poll says so: the connection is read once a wake.
     bool readDisplay_ = true;
     unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush before a wait

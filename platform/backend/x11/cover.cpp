@@ -1,19 +1,12 @@
 // The cover: shown only when keyboard and pointer are ours, so that no screen is ever blanked that
-// a key could not wake.
+// a key could not wake, and painted from the screen alone.
 #include "platform/backend/x11/cover.h"
 
 namespace win::backend::x11 {
 
-namespace {
+CoverSession::CoverSession(Connection& connection, std::string name)
+    : Session(connection), hold_(connection.display(), connection.root(), std::move(name)) {}
 
-constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-// Another program (a menu, a drag) may hold a grab for a moment: about a second of retries.
-constexpr int kGrabAttempts = 10;
-constexpr int kGrabIntervalMs = 100;
-
-}  // namespace
-
-// The cover goes before the grabs: it never shows without them.
 CoverSession::~CoverSession() {
     Uncover();
     Unlock();
@@ -21,119 +14,69 @@ CoverSession::~CoverSession() {
 
 void CoverSession::CaptureDesktop() { c_.image().Capture(c_.root()); }
 
-bool CoverSession::GrabKeyboard() {
-    keyboardGrabbed_ =
-        XGrabKeyboard(c_.display(), c_.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    return keyboardGrabbed_;
-}
-
-bool CoverSession::GrabPointer() {
-    pointerGrabbed_ = XGrabPointer(c_.display(), c_.root(), False, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
-                                   c_.PointerHidden() ? c_.Invisible() : None, CurrentTime) == GrabSuccess;
-    return pointerGrabbed_;
-}
-
-// Tries, then waits on the connection between tries: the interval passes on the clock, never in
-// a busy loop, and the events that arrive meanwhile are kept.
-bool CoverSession::RetryFor(int attempts, int intervalMs, bool (CoverSession::*attempt)()) {
-    for (int i = 0; i < attempts; ++i) {
-        if ((this->*attempt)()) return true;
-        uint64_t until = c_.Now() + static_cast<uint64_t>(intervalMs);
-        for (uint64_t now = c_.Now(); now < until; now = c_.Now()) {
-            if (c_.Block(static_cast<int>(until - now))) return false;  // a signal: give up at once
-            c_.Drain();
-        }
-    }
-    return false;
-}
-
 bool CoverSession::Lock(std::string& error) {
     // The saver hides the pointer over its window: it vanishes with the desktop.
     c_.SetPointerHidden(true);
-    if (!keyboardGrabbed_ && !RetryFor(kGrabAttempts, kGrabIntervalMs, &CoverSession::GrabKeyboard)) {
-        error = "cannot grab the keyboard (another program holds it); the screen is left as it was";
-        return false;
-    }
-    if (!pointerGrabbed_ && !RetryFor(kGrabAttempts, kGrabIntervalMs, &CoverSession::GrabPointer)) {
-        Unlock();
-        error = "cannot grab the pointer (another program holds it); the screen is left as it was";
+    c_.OnlyServerEvents();
+    return hold_.Grab(c_.Invisible(), error);
+}
+
+void CoverSession::Unlock() { hold_.Release(); }
+
+bool CoverSession::Cover(std::string& error) {
+    if (!hold_.cover() && !(covered_ = Show())) {
+        error = "cannot cover the screen without the keyboard and pointer";
         return false;
     }
     return true;
 }
 
-void CoverSession::Unlock() {
-    Display* d = c_.display();
-    if (keyboardGrabbed_) XUngrabKeyboard(d, CurrentTime);
-    if (pointerGrabbed_) XUngrabPointer(d, CurrentTime);
-    keyboardGrabbed_ = pointerGrabbed_ = false;
-    XFlush(d);
-}
-
-void CoverSession::WaitForMap() {
-    uint64_t until = c_.Now() + 2000;
-    for (uint64_t now = c_.Now(); now < until; now = c_.Now()) {
-        XEvent xe;
-        while (XCheckTypedWindowEvent(c_.display(), window_, MapNotify, &xe)) return;
-        XFlush(c_.display());
-        if (c_.Block(static_cast<int>(until - now))) return;
-        XEventsQueued(c_.display(), QueuedAfterReading);
-    }
-}
-
-bool CoverSession::Cover(std::string& error) {
-    if (!keyboardGrabbed_ || !pointerGrabbed_) {
-        error = "cannot cover the screen without the keyboard and pointer";
-        return false;
-    }
-    if (window_) return true;
-    c_.IgnoreMadeUpEvents();
-    Display* d = c_.display();
+// The screen is the new cover's first background: the server shows it the moment the cover maps,
+// so neither black nor a desktop newer than the picture is ever seen in between.
+bool CoverSession::Show() {
+    if (!hold_.Grabbed()) return false;
     const Surface& s = c_.screen();
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = True;
-    attrs.background_pixmap = None;  // mapping must not clear: the desktop stays until we draw
-    attrs.cursor = c_.PointerHidden() ? c_.Invisible() : None;
-    attrs.event_mask = KeyPressMask | KeyReleaseMask | kPointerEvents | ExposureMask | FocusChangeMask |
-                       StructureNotifyMask;
-    window_ = XCreateWindow(d, c_.root(), 0, 0, static_cast<unsigned>(s.width), static_cast<unsigned>(s.height), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWOverrideRedirect | CWBackPixmap | CWCursor | CWEventMask, &attrs);
-    XStoreName(d, window_, name_.c_str());
-    XMapRaised(d, window_);
-    WaitForMap();
-    XSetInputFocus(d, window_, RevertToParent, CurrentTime);
-    RECT all{0, 0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)};
-    Present(&all, 1);
+    const RECT all{0, 0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)};
+    const Pixmap picture = hold_.NewPicture();
+    if (picture) {
+        c_.image().Put(picture, all);
+        c_.image().WaitForPuts();  // on another connection: read before the cover names the pixmap
+    }
+    if (!hold_.MakeCover(picture, c_.PointerHidden() ? c_.Invisible() : None)) return false;
+    if (!picture) Present(&all, 1);
     return true;
 }
 
 void CoverSession::Uncover() {
-    if (!window_) return;
+    covered_ = false;
+    if (!hold_.cover()) return;
     c_.image().WaitForPuts();  // they go on another connection: none may find the window gone
-    XDestroyWindow(c_.display(), window_);
-    window_ = 0;
-    XFlush(c_.display());
+    hold_.DestroyCover();
 }
 
 void CoverSession::Present(const RECT* rects, size_t count) {
-    if (!window_) return;
-    for (size_t i = 0; i < count; ++i) c_.image().Put(window_, rects[i]);
+    const Window cover = hold_.cover();
+    if (!cover) return;
+    for (size_t i = 0; i < count; ++i) c_.image().Put(cover, rects[i]);
     c_.Presented();
 }
 
+// Beyond the screen (a root grown since the start) the cover's background is black already.
 void CoverSession::Exposed(const XExposeEvent& e) {
-    if (!window_ || e.window != window_) return;
+    const Window cover = hold_.cover();
+    if (!cover || e.window != cover) return;
     RECT r{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y), static_cast<int16_t>(e.x + e.width),
            static_cast<int16_t>(e.y + e.height)};
-    c_.image().Put(window_, r);
+    c_.image().Put(cover, r);
+}
+
+void CoverSession::Structure(const XEvent& e) {
+    if (hold_.Keep(e) == DisplayHold::Kept::Lost && covered_) Show();
 }
 
 void CoverSession::CursorChanged() {
-    if (window_) c_.ApplyCursor(window_);
-    if (pointerGrabbed_)
-        XChangeActivePointerGrab(c_.display(), kPointerEvents, c_.PointerHidden() ? c_.Invisible() : None,
-                                 CurrentTime);
+    if (hold_.cover()) c_.ApplyCursor(hold_.cover());
+    hold_.SetPointerCursor(c_.PointerHidden() ? c_.Invisible() : None);
 }
 
 }  // namespace win::backend::x11

@@ -1,43 +1,43 @@
 // Saver mode on the root: the desktop read from the root window, keyboard and pointer grabbed,
-// then one override-redirect window over the whole root (every monitor). It needs nothing but a
-// connection, so that it can stand alone in a process of its own.
+// then one override-redirect window over the whole root (every monitor), held as hold.h says. It
+// needs nothing but a connection, so that it can stand alone in a process of its own; a locker
+// that keeps Screen() current has every repaint done here, without asking whoever draws.
 #pragma once
 
 #include "platform/backend/x11/connection.h"
+#include "platform/backend/x11/hold.h"
 
 namespace win::backend::x11 {
 
 class CoverSession final : public Session {
 public:
     // `name` is the cover window's name.
-    CoverSession(Connection& connection, std::string name) : Session(connection), name_(std::move(name)) {}
+    CoverSession(Connection& connection, std::string name);
     ~CoverSession() override;
 
     // The root window's picture into the screen, before anything of ours is on it.
     void CaptureDesktop() override;
     // Keyboard, then pointer, with retries; false with a one-line error when another program
-    // keeps either (nothing is then held).
+    // keeps either (nothing is then held). From now on made-up events are not believed.
     bool Lock(std::string& error) override;
-    // Maps the cover, shown only while both grabs are held, and shows the screen on it.
+    // Maps the cover, shown only while both grabs are held, showing the screen from the moment
+    // it maps.
     bool Cover(std::string& error) override;
     void Uncover() override;
     void Unlock() override;
 
     void Present(const RECT* rects, size_t count) override;
     void CursorChanged() override;
-    bool Owns(Window window) const override { return window == window_; }
+    bool Owns(Window window) const override { return window && window == hold_.cover(); }
     void Exposed(const XExposeEvent& e) override;
+    // Keeps the cover on top, mapped and in place; a destroyed one is made again.
+    void Structure(const XEvent& e) override;
 
 private:
-    bool GrabKeyboard();
-    bool GrabPointer();
-    bool RetryFor(int attempts, int intervalMs, bool (CoverSession::*attempt)());
-    void WaitForMap();
+    bool Show();
 
-    std::string name_;
-    Window window_ = 0;
-    bool keyboardGrabbed_ = false;
-    bool pointerGrabbed_ = false;
+    DisplayHold hold_;
+    bool covered_ = false;  // between Cover and Uncover: a lost cover is made again
 };
 
 }  // namespace win::backend::x11

@@ -30,8 +30,7 @@ void Connection::Drain() {
     while (XEventsQueued(display_, QueuedAlready) > 0) {
         XEvent xe;
         XNextEvent(display_, &xe);
-        // On a cover any client could send a made-up Destroy or Configure.
-        if (ignoreMadeUp_ && xe.xany.send_event) continue;
+        if (serverOnly_ && xe.xany.send_event) continue;
         Translate(xe);
     }
 }
@@ -120,13 +119,13 @@ void Connection::Translate(XEvent& xe) {
             if (xe.xexpose.count == 0) XFlush(display_), Presented();
             return;
         case ConfigureNotify:
-            session_->Configured(xe.xconfigure);
-            return;
         case MapNotify:
-            session_->Mapped(xe.xmap.window);
-            return;
+        case UnmapNotify:
         case DestroyNotify:
-            session_->Destroyed(xe.xdestroywindow.window);
+        case ReparentNotify:
+        case CirculateNotify:
+        case VisibilityNotify:
+            session_->Structure(xe);
             return;
         case ClientMessage:
             session_->WindowManagerAsked(xe.xclient);
@@ -135,6 +134,8 @@ void Connection::Translate(XEvent& xe) {
             XRefreshKeyboardMapping(&xe.xmapping);
             return;
         default:
+            // Extensions' events (a shape changed): the session knows which it asked for.
+            if (xe.type >= LASTEvent) session_->Structure(xe);
             return;
     }
 }

@@ -5,8 +5,8 @@
 #include "platform/backend/x11/connection.h"
 #include "platform/backend/x11/cover.h"
 #include "platform/backend/x11/embedded.h"
+#include "platform/backend/x11/monitors.h"
 #include "platform/backend/x11/toplevels.h"
-
 
 namespace win::backend {
 
@@ -38,6 +38,7 @@ public:
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     int Dpi() override { return connection_.dpi(); }
     int ShareScreen() override { return connection_.image().segment(); }
+    RECT DialogArea() override;
     // The cover, a framework's window or our top-level windows show the screen, never the rest.
     bool ShowsBareScreen() override { return false; }
 
@@ -83,6 +84,13 @@ bool X11Backend::Cover(std::string& error) {
 void X11Backend::Uncover() {
     saver_->Uncover();
     Show(windows_.get());
+}
+
+// Read at each call: monitors come and go during a run.
+RECT X11Backend::DialogArea() {
+    const Surface& s = connection_.screen();
+    return DialogAreaAmong(ReadMonitors(connection_.display(), connection_.root()), connection_.pointer(), s.width,
+                           s.height);
 }
 
 void X11Backend::WarpPointer(POINT p) {

@@ -1,0 +1,291 @@
+// The hold: no screen is covered that a key could not wake, and nothing of another client shows
+// over the cover while it is held.
+#include "platform/backend/x11/hold.h"
+
+#include "platform/backend/monotonic.h"
+#include "platform/backend/signals.h"
+
+#include <X11/extensions/shape.h>
+#include <poll.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace win::backend::x11 {
+
+namespace {
+
+constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+// Another program (a menu, a drag) may hold a grab for a moment: about a second of retries.
+constexpr int kGrabAttempts = 10;
+constexpr int kGrabIntervalMs = 100;
+// A server that does not map the cover within this long is not waited for any longer.
+constexpr int kMapWaitMs = 2000;
+// The cover's own structure events too (reparented elsewhere it is no child of the root any more),
+// and its children's: any client may make a window inside it.
+constexpr long kCoverEvents = KeyPressMask | KeyReleaseMask | kPointerEvents | ExposureMask | FocusChangeMask |
+                              StructureNotifyMask | SubstructureNotifyMask | VisibilityChangeMask;
+
+std::string& ProgramName() {
+    static std::string name;
+    return name;
+}
+
+bool g_quiet = false;
+unsigned long g_errors = 0;
+
+// Xlib's default would end the program over a window gone a moment before we named it. The first
+// one is said, so that a fault does not go unseen.
+int OnRequestError(Display* display, XErrorEvent* e) {
+    if (g_errors++ > 0) return 0;
+    char text[128] = {};
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "%s: X error on request %d: %s (the run goes on; later errors are not shown)\n",
+                 ProgramName().c_str(), e->request_code, text);
+    return 0;
+}
+
+// Xlib ends the program when this returns; we say why first. The server drops our grabs and
+// windows with the connection, so the display is left usable.
+int OnConnectionLost(Display*) {
+    if (!g_quiet) std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void InstallErrorHandlers(const std::string& programName) {
+    ProgramName() = programName;
+    XSetIOErrorHandler(OnConnectionLost);
+    XSetErrorHandler(OnRequestError);
+}
+
+void QuietWhenConnectionLost() { g_quiet = true; }
+
+unsigned long RequestErrors() { return g_errors; }
+
+Cursor MakeInvisibleCursor(Display* display, Window root) {
+    char nothing = 0;
+    Pixmap blank = XCreateBitmapFromData(display, root, &nothing, 1, 1);
+    XColor black{};
+    Cursor cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display, blank);
+    return cursor;
+}
+
+bool PauseOn(Display* display, int ms) {
+    // The flush reads what has come into Xlib's queue, where poll cannot see it: something new
+    // there ends the pause as an arrival would. What was queued before does not, or the caller,
+    // who leaves the queue to its event loop, would spin.
+    const int queued = XEventsQueued(display, QueuedAlready);
+    XFlush(display);
+    if (XEventsQueued(display, QueuedAlready) > queued) return signals::Pending();
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signals::Fd(), POLLIN, 0}};
+    if (poll(fds, 2, ms) > 0 && fds[0].revents) XEventsQueued(display, QueuedAfterReading);  // a negative fd is left out
+    // A signal's handler has run by the time poll returns; it stays pending for the event loop.
+    return signals::Pending();
+}
+
+DisplayHold::DisplayHold(Display* display, Window root, std::string name)
+    : display_(display), root_(root), name_(std::move(name)) {
+    ReadRootSize();
+    // Asked by name first: the extension's own query says on stderr when the server lacks it.
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(display_, "SHAPE", &opcode, &event, &error) && XShapeQueryExtension(display_, &event, &error))
+        shapeEvent_ = event + ShapeNotify;
+}
+
+void DisplayHold::ReadRootSize() {
+    Window r = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display_, root_, &r, &x, &y, &width, &height, &border, &depth);
+    width_ = static_cast<int>(width), height_ = static_cast<int>(height);
+}
+
+// The cover goes before the grabs: it never shows without them.
+DisplayHold::~DisplayHold() {
+    DestroyCover();
+    Release();
+}
+
+// Tries, then waits on the clock between tries, never in a busy loop.
+template <typename Attempt>
+bool DisplayHold::RetryFor(Attempt attempt) {
+    for (int i = 0; i < kGrabAttempts; ++i) {
+        if (attempt()) return true;
+        const uint64_t until = MonotonicMs() + kGrabIntervalMs;
+        for (uint64_t now = MonotonicMs(); now < until; now = MonotonicMs())
+            if (PauseOn(display_, static_cast<int>(until - now))) return false;  // a signal: give up at once
+    }
+    return false;
+}
+
+bool DisplayHold::Grab(Cursor cursor, std::string& error) {
+    if (!keyboard_ && !RetryFor([&] {
+            return keyboard_ = XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                               GrabSuccess;
+        })) {
+        error = "cannot grab the keyboard (another program holds it); the screen is left as it was";
+        return false;
+    }
+    if (!pointer_ && !RetryFor([&] {
+            return pointer_ = XGrabPointer(display_, root_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
+                                           cursor, CurrentTime) == GrabSuccess;
+        })) {
+        Release();
+        error = "cannot grab the pointer (another program holds it); the screen is left as it was";
+        return false;
+    }
+    return true;
+}
+
+void DisplayHold::Release() {
+    if (keyboard_) XUngrabKeyboard(display_, CurrentTime);
+    if (pointer_) XUngrabPointer(display_, CurrentTime);
+    keyboard_ = pointer_ = false;
+    XFlush(display_);
+}
+
+void DisplayHold::SetPointerCursor(Cursor cursor) {
+    if (pointer_) XChangeActivePointerGrab(display_, kPointerEvents, cursor, CurrentTime);
+}
+
+Pixmap DisplayHold::NewPicture() {
+    ReadRootSize();
+    const unsigned long before = RequestErrors();
+    const int screen = DefaultScreen(display_);
+    const Pixmap picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                                         static_cast<unsigned>(DefaultDepth(display_, screen)));
+    // A new pixmap holds whatever the server's memory held: black wherever the caller puts nothing.
+    GC gc = XCreateGC(display_, picture, 0, nullptr);
+    XSetForeground(display_, gc, BlackPixel(display_, screen));
+    XFillRectangle(display_, picture, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    XFreeGC(display_, gc);
+    XSync(display_, False);
+    // Without room for it the id names nothing: a cover made with it would fail altogether.
+    return RequestErrors() == before ? picture : 0;
+}
+
+void DisplayHold::WaitForMap() {
+    auto mapped = [](Display*, XEvent* e, XPointer arg) -> Bool {
+        return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg);
+    };
+    XEvent xe;
+    const uint64_t until = MonotonicMs() + kMapWaitMs;
+    for (uint64_t now = MonotonicMs(); now < until; now = MonotonicMs()) {
+        if (XCheckIfEvent(display_, &xe, mapped, reinterpret_cast<XPointer>(&cover_))) return;
+        if (PauseOn(display_, static_cast<int>(until - now))) return;  // a signal still ends the wait
+    }
+}
+
+bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
+    if (!Grabbed() || cover_) {
+        if (picture) XFreePixmap(display_, picture);
+        return Grabbed();
+    }
+    // Every other top-level window's mapping and stacking, and the screen's own size, which is
+    // read again once its changes are seen: it may have changed since the hold began.
+    XSelectInput(display_, root_, SubstructureNotifyMask | StructureNotifyMask);
+    ReadRootSize();
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixmap = picture;   // None: mapping does not clear, the desktop stays until drawn
+    attrs.bit_gravity = NorthWestGravity;  // a larger root exposes only its new area
+    attrs.cursor = cursor;
+    attrs.event_mask = kCoverEvents;
+    cover_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                           CopyFromParent, InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWCursor | CWEventMask, &attrs);
+    XStoreName(display_, cover_, name_.c_str());
+    if (shapeEvent_ >= 0) XShapeSelectInput(display_, cover_, ShapeNotifyMask);
+    XMapRaised(display_, cover_);
+    WaitForMap();
+    // From now on an area shown again is black at once, never another client's pixels.
+    XSetWindowBackground(display_, cover_, BlackPixel(display_, DefaultScreen(display_)));
+    if (picture) XFreePixmap(display_, picture);
+    XSetInputFocus(display_, cover_, RevertToParent, CurrentTime);
+    XFlush(display_);
+    return true;
+}
+
+void DisplayHold::DestroyCover() {
+    if (!cover_) return;
+    XSelectInput(display_, root_, NoEventMask);
+    XDestroyWindow(display_, cover_);
+    cover_ = 0;
+    XFlush(display_);
+}
+
+void DisplayHold::Raise() { XRaiseWindow(display_, cover_); }
+
+// As it was made: another client may have taken its override-redirect away, so that a window
+// manager would get to frame it.
+void DisplayHold::Remap() {
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(display_, cover_, CWOverrideRedirect, &attrs);
+    XMapRaised(display_, cover_);
+}
+
+DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
+    if (!cover_) return Kept::Nothing;
+    if (e.type == shapeEvent_) {
+        // Another client shaped the cover (to nothing, say): rectangular again.
+        const auto& shape = reinterpret_cast<const XShapeEvent&>(e);
+        if (shape.window == cover_ && shape.shaped) XShapeCombineMask(display_, cover_, shape.kind, 0, 0, None, ShapeSet);
+        return Kept::Nothing;
+    }
+    switch (e.type) {
+        case MapNotify:
+            // Nothing of ours lives inside the cover: a window there is another client's, shown
+            // over the picture.
+            if (e.xmap.event == cover_ && e.xmap.window != cover_) XDestroyWindow(display_, e.xmap.window);
+            else if (e.xmap.window != cover_) Raise();  // another client's window came up
+            break;
+        case CirculateNotify:
+            if (e.xcirculate.window != cover_) Raise();
+            break;
+        case ConfigureNotify: {
+            const XConfigureEvent& c = e.xconfigure;
+            if (c.window == root_) {
+                if (c.width == width_ && c.height == height_) break;
+                width_ = c.width, height_ = c.height;
+                XMoveResizeWindow(display_, cover_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+                Raise();
+                return Kept::Resized;
+            }
+            if (c.window != cover_) Raise();  // another window moved or restacked
+            else if (c.x != 0 || c.y != 0 || c.width != width_ || c.height != height_ || c.border_width != 0) {
+                XWindowChanges back{};
+                back.width = width_, back.height = height_;
+                XConfigureWindow(display_, cover_, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &back);
+            }
+            break;
+        }
+        case ReparentNotify:
+            if (e.xreparent.window != cover_) Raise();
+            else if (e.xreparent.parent != root_) {
+                XReparentWindow(display_, cover_, root_, 0, 0);
+                Remap();
+            }
+            break;
+        case VisibilityNotify:
+            if (e.xvisibility.window == cover_ && e.xvisibility.state != VisibilityUnobscured) Raise();
+            break;
+        case UnmapNotify:
+            if (e.xunmap.window == cover_) Remap();
+            break;
+        case DestroyNotify:
+            if (e.xdestroywindow.window == cover_) {
+                cover_ = 0;
+                return Kept::Lost;
+            }
+            break;
+        default:
+            break;
+    }
+    return Kept::Nothing;
+}
+
+}  // namespace win::backend::x11
