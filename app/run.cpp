@@ -16,6 +16,7 @@
 #include "app/record_space.h"
 #include "app/terminate.h"
 #include "host/host.h"
+#include "lock/instance.h"
 #include "host/module_state.h"
 #include "platform/backend/signals.h"
 #include "platform/backend/png_io.h"
@@ -156,7 +157,9 @@ int Main(int argc, char** argv) {
     // Only a saver holds the lock: a configure dialog left open must not keep a saver from
     // starting. In framework mode the framework decides how many savers run, one per window; a
     // saver process under a locker runs in the locker's place.
-    bool anotherInstance = saverMode && !options.framework && !underLocker && win::port::AnotherInstanceRunning();
+    lock::DisplayClaim claim = saverMode && !options.framework && !underLocker && options.record.empty() && options.backend != BackendKind::Headless ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName) : lock::DisplayClaim();
+    lock::AnswerOnThread answering(claim);
+    bool anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
 
     // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
     win::backend::signals::Install();
