@@ -17,6 +17,7 @@
 #include "app/terminate.h"
 #include "host/host.h"
 #include "lock/instance.h"
+#include "lock/no_dump.h"
 #include "host/module_state.h"
 #include "platform/backend/signals.h"
 #include "platform/backend/png_io.h"
@@ -144,6 +145,7 @@ int Main(int argc, char** argv) {
     ApplySettings(options);
     const bool saverMode = IsSaverCommandLine(options.commandLine);
     std::string error;
+    if (!lock::KeepSecretsInProcess(error)) std::cerr << kProgramName << ": " << error << "\n";
     LockChannel locker;
     bool underLocker = false;
     if (!JoinLocker(locker, underLocker, error)) {

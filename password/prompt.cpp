@@ -1,6 +1,5 @@
 // The password prompt shown when input wakes a protected saver: centred, owned by the saver
 // window, closable only through OK and Cancel, and deaf to the commands that switch tasks.
-#include <string.h>
 
 #include "host/module_state.h"
 #include "password/password.h"
@@ -49,15 +48,11 @@ void Refuse(HWND dialog) {
 
 // Both forms are wiped before anything else can run, the notice's modal loop included.
 bool EntryMatches(HWND dialog) {
-    char entry[kPasswordBufferSize];
-    char stored[kPasswordBufferSize];
-    GetDlgItemText(dialog, kEntryEdit, entry, sizeof entry);
-    GetPrivateProfileString(PasswordSection, PasswordKey, "", stored, sizeof stored, ProfileFile);
-    NormalizePassword(entry);
-    const bool match = lstrcmpi(stored, entry) == 0;
-    explicit_bzero(entry, sizeof entry);
-    explicit_bzero(stored, sizeof stored);
-    return match;
+    Secret entry(dialog, kEntryEdit);
+    Secret stored;
+    GetPrivateProfileString(PasswordSection, PasswordKey, "", stored.text, kPasswordBufferSize, ProfileFile);
+    NormalizePassword(entry.text);
+    return lstrcmpi(stored.text, entry.text) == 0;
 }
 
 void RunNotice(HWND dialog, HINSTANCE instance) {

@@ -1,11 +1,13 @@
 // The wake check, the password prompt and the wrong-password notice, driven by scripted input on
 // the headless back end with the profile as the password store.
 #include <cctype>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/password/dialog_fixture.h"
+#include "tests/platform/locked_memory.h"
 
 namespace {
 
@@ -126,6 +128,29 @@ TEST_F(PromptTest, TheRightPasswordPassesInAnyLetterCase) {
     for (const Case& c : cases) {
         StorePassword(c.stored);
         EXPECT_EQ(Attempt(c.typed, false), 1) << c.stored << " / " << c.typed;
+    }
+}
+
+// The entry and the stored form are only ever in memory that is not swapped out, and nothing of
+// either is left there once the check is done, right or wrong.
+TEST_F(PromptTest, TheCheckLeavesNoCopyInLockedMemory) {
+    Protect("1");
+    StorePassword("geheim");
+    char stored[32];
+    GetPrivateProfileString(PasswordSection, PasswordKey, "", stored, sizeof stored, ProfileFile);
+    ASSERT_STRNE(stored, "");
+    for (const char* typed : {"wrongpw7", "geheim"}) {
+        SCOPED_TRACE(typed);
+        bool lockedWhileTyped = false;
+        Probe(280, [&] { lockedWhileTyped = locked_memory::InLockedMemory(typed); });
+        Attempt(typed, std::string(typed) != "geheim");
+        EXPECT_TRUE(lockedWhileTyped);
+        char normalised[32];
+        std::snprintf(normalised, sizeof normalised, "%s", typed);
+        NormalizePassword(normalised);
+        EXPECT_FALSE(locked_memory::InLockedMemory(typed));
+        EXPECT_FALSE(locked_memory::InLockedMemory(normalised));
+        EXPECT_FALSE(locked_memory::InLockedMemory(stored));
     }
 }
 
