@@ -19,16 +19,20 @@ constexpr int16_t kEntryEdit = 107;
 constexpr UINT kGreyed = MF_DISABLED | MF_GRAYED;
 
 // The dialog's window rectangle moved to the middle of the screen, in the system's own signed
-// 16-bit arithmetic (each half truncated toward zero), without repainting.
+// 16-bit arithmetic (each half truncated toward zero), without repainting. On a screen made of
+// several monitors the middle is that of the one the platform names, so that the prompt never
+// straddles two; its origin is added after the same arithmetic.
 void CentreOnScreen(HWND dialog) {
     RECT r;
     GetWindowRect(dialog, &r);
-    const int16_t cx = GetSystemMetrics(SM_CXSCREEN);
-    const int16_t cy = GetSystemMetrics(SM_CYSCREEN);
+    RECT area;
+    GetDialogArea(&area);
+    const int16_t cx = static_cast<int16_t>(area.right - area.left);
+    const int16_t cy = static_cast<int16_t>(area.bottom - area.top);
     const int16_t negWidth = static_cast<int16_t>(r.left - r.right);
     const int16_t negHeight = static_cast<int16_t>(r.top - r.bottom);
-    const int16_t x = static_cast<int16_t>(cx / 2 + negWidth / 2);
-    const int16_t y = static_cast<int16_t>(cy / 2 + negHeight / 2);
+    const int16_t x = static_cast<int16_t>(area.left + static_cast<int16_t>(cx / 2 + negWidth / 2));
+    const int16_t y = static_cast<int16_t>(area.top + static_cast<int16_t>(cy / 2 + negHeight / 2));
     MoveWindow(dialog, x, y, static_cast<int16_t>(-negWidth), static_cast<int16_t>(-negHeight), FALSE);
 }
 

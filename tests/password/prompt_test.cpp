@@ -281,6 +281,71 @@ TEST_F(PromptTest, ThePromptIsCentredOnTheScreen) {
     EXPECT_EQ(r.top, 240 + (-height) / 2);
 }
 
+// A screen of two monitors side by side, 3840 x 1080; the back end names the right one.
+class PromptOnMonitorTest : public PromptTest {
+protected:
+    PromptOnMonitorTest() {
+        screenWidth_ = 3840;
+        screenHeight_ = 1080;
+    }
+    void SetUp() override {
+        PromptTest::SetUp();
+        backend_->SetDialogArea(RECT{1920, 0, 3840, 1080});
+    }
+};
+
+// Centred on that monitor with the screen's arithmetic, offset by the monitor's origin; the
+// notice, placed from its owner the prompt, stands on that monitor too; the saver window still
+// spans the whole screen.
+TEST_F(PromptOnMonitorTest, ThePromptAndTheNoticeStandOnTheNamedMonitor) {
+    Protect("1");
+    StorePassword("geheim");
+    Seen seen;
+    RECT prompt{}, notice{};
+    Probe(250, [&] { GetWindowRect(ActiveDialog(), &prompt); });
+    Probe(500, [&] { GetWindowRect(ActiveDialog(), &notice); });
+    EXPECT_EQ(Attempt("falsch", true, seen), 0);
+    ASSERT_NE(seen.notice, 0);
+    const int16_t width = static_cast<int16_t>(prompt.right - prompt.left);
+    const int16_t height = static_cast<int16_t>(prompt.bottom - prompt.top);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(prompt.left, 1920 + 960 + (-width) / 2);
+    EXPECT_EQ(prompt.top, 540 + (-height) / 2);
+    for (const RECT& r : {prompt, notice}) {
+        EXPECT_GE(r.left, 1920);
+        EXPECT_LE(r.right, 3840);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, 1080);
+    }
+    EXPECT_NE(notice.left, prompt.left);  // the notice's own rectangle was seen, not the prompt's
+    RECT owner{};
+    GetWindowRect(owner_, &owner);
+    EXPECT_EQ(owner.right - owner.left, 3840);
+}
+
+// What the platform hands on of the back end's monitor: never a place off the screen.
+TEST_F(PromptOnMonitorTest, TheDialogAreaIsTheMonitorOnTheScreen) {
+    const struct {
+        RECT told;
+        RECT area;
+    } cases[] = {
+        {RECT{1920, 0, 3840, 1080}, RECT{1920, 0, 3840, 1080}},
+        {RECT{}, RECT{0, 0, 3840, 1080}},                        // none named: the whole screen
+        {RECT{3000, 500, 5000, 1500}, RECT{3000, 500, 3840, 1080}},  // partly off: what is on it
+        {RECT{4000, 0, 5920, 1080}, RECT{0, 0, 3840, 1080}},     // wholly off: the whole screen
+        {RECT{100, 100, 100, 900}, RECT{0, 0, 3840, 1080}},      // no width
+    };
+    for (const auto& c : cases) {
+        backend_->SetDialogArea(c.told);
+        RECT got{};
+        GetDialogArea(&got);
+        EXPECT_EQ(got.left, c.area.left) << c.told.left << "," << c.told.top;
+        EXPECT_EQ(got.top, c.area.top);
+        EXPECT_EQ(got.right, c.area.right);
+        EXPECT_EQ(got.bottom, c.area.bottom);
+    }
+}
+
 TEST_F(PromptTest, CentringHalvesTowardZero) {
     // A window 275 wide on a screen 640 wide goes to 320 - 137 = 183 (not 182); 101 high on 480
     // goes to 240 - 50 = 190 (not 189).
