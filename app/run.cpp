@@ -16,9 +16,9 @@
 #include "app/record_space.h"
 #include "app/terminate.h"
 #include "host/host.h"
+#include "host/module_state.h"
 #include "lock/instance.h"
 #include "lock/no_dump.h"
-#include "host/module_state.h"
 #include "platform/backend/signals.h"
 #include "platform/backend/png_io.h"
 #include "platform/port.h"
@@ -156,10 +156,14 @@ int Main(int argc, char** argv) {
         std::cerr << kProgramName << ": a locker starts only the saver on X\n";
         return 2;
     }
-    // Only a saver holds the lock: a configure dialog left open must not keep a saver from
-    // starting. In framework mode the framework decides how many savers run, one per window; a
-    // saver process under a locker runs in the locker's place.
-    lock::DisplayClaim claim = saverMode && !options.framework && !underLocker && options.record.empty() && options.backend != BackendKind::Headless ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName) : lock::DisplayClaim();
+    // Only a saver that covers a real screen claims it: a configure dialog left open must not keep
+    // a saver from starting. In framework mode the framework decides how many savers run, one per
+    // window; a saver process under a locker runs in the locker's place; recordings and headless
+    // runs cover no screen of anyone's.
+    const bool claims = saverMode && !options.framework && !underLocker && options.record.empty() &&
+                        options.backend != BackendKind::Headless;
+    lock::DisplayClaim claim = claims ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
+                                      : lock::DisplayClaim();
     lock::AnswerOnThread answering(claim);
     bool anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
 
