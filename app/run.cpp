@@ -21,6 +21,8 @@
 #include "lock/locker.h"
 #include "lock/settings.h"
 #include "host/module_state.h"
+#include "lock/instance.h"
+#include "lock/no_dump.h"
 #include "platform/backend/signals.h"
 #include "platform/backend/png_io.h"
 #include "platform/backend/relayed/relayed.h"
@@ -132,7 +134,7 @@ void ApplySettings(const Options& options) {
 
 // A saver on a real display is a lock: this process becomes the small locker that holds the
 // display, and the saver runs beside it in a process of its own (lock/locker.h).
-int RunLocked(const Options& options, char** argv, int argc) {
+int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim& claim) {
     lock::LockerOptions locker;
     std::string error;
     // Read once, before anything is covered; the locker keeps it for the whole run.
@@ -146,6 +148,7 @@ int RunLocked(const Options& options, char** argv, int argc) {
     locker.argv.assign(argv, argv + argc);
     locker.endsByTicks = options.ticks.has_value();
     locker.programName = kProgramName;
+    locker.claim = &claim;
     return lock::RunLocker(std::move(backend), locker);
 }
 
@@ -181,6 +184,7 @@ int Main(int argc, char** argv) {
     const bool saverMode = IsSaverCommandLine(options.commandLine);
     const bool realDisplay = options.backend == BackendKind::X11 || options.backend == BackendKind::Wayland;
     std::string error;
+    if (!lock::KeepSecretsInProcess(error)) std::cerr << kProgramName << ": " << error << "\n";
     bool underLocker = false;
     win::backend::RelayedStart start;
     std::unique_ptr<win::backend::RelayedBackend> relayed = win::backend::JoinLocker(underLocker, start, error);
@@ -192,11 +196,15 @@ int Main(int argc, char** argv) {
         std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
         return 2;
     }
-    // Only a saver holds the lock: a configure dialog left open must not keep a saver from
-    // starting. In framework mode the framework decides how many savers run, one per window; a
-    // saver process under a locker runs in the locker's place.
-    const bool anotherInstance =
-        saverMode && !options.framework && !underLocker && win::port::AnotherInstanceRunning();
+    // Only a saver that covers a real screen claims it: a configure dialog left open must not keep
+    // a saver from starting. In framework mode the framework decides how many savers run, one per
+    // window; a saver process under a locker runs in the locker's place; recordings and headless
+    // runs cover no screen of anyone's.
+    const bool claims = saverMode && !options.framework && !underLocker && options.record.empty() &&
+                        options.backend != BackendKind::Headless;
+    lock::DisplayClaim claim = claims ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
+                                      : lock::DisplayClaim();
+    const bool anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
 
     // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
     win::backend::signals::Install();
@@ -205,7 +213,7 @@ int Main(int argc, char** argv) {
         code = RunForLocker(options, std::move(relayed), start);
     } else if (realDisplay && saverMode && !options.framework && !anotherInstance && options.record.empty()) {
         // Recordings are a tool, not a lock: they stay one process.
-        code = RunLocked(options, argv, argc);
+        code = RunLocked(options, argv, argc, claim);
     } else {
         int exitCode = 0;
         bool lock = false;

@@ -88,6 +88,8 @@ private:
     void Answer(relay::Type type, uint32_t value);
     void Timers(uint64_t now);
     uint64_t NextDeadline(uint64_t now) const;
+    // The wait also wakes for the saver process's messages and for askers of the display's claim.
+    void WakeOnOurs();
 
     Backend& b_;
     const LockerOptions& o_;
@@ -204,16 +206,22 @@ bool Locker::Start() {
         Reap();
         return false;
     }
-    b_.WakeOn(-1);
-    b_.WakeOn(saver_.control);
+    WakeOnOurs();
     return true;
+}
+
+void Locker::WakeOnOurs() {
+    b_.WakeOn(-1);
+    if (saver_.control >= 0) b_.WakeOn(saver_.control);
+    if (o_.claim && o_.claim->fd() >= 0) b_.WakeOn(o_.claim->fd());
 }
 
 // The saver process is over, or must be: it is killed unless it ended, then waited for.
 void Locker::Reap() {
     if (saver_.pid < 0) return;
     close(saver_.control), close(saver_.answers);
-    b_.WakeOn(-1);
+    saver_.control = -1;
+    WakeOnOurs();
     if (!saver_.ended) kill(saver_.pid, SIGKILL);
     int status = 0;
     while (waitpid(saver_.pid, &status, 0) < 0 && errno == EINTR) {
@@ -380,7 +388,7 @@ void Locker::Check(const relay::Message& m) {
         const uint64_t until = b_.Now() + (due - now);
         while (b_.Now() < until && !ending_)
             if (b_.Wait(ev, until)) Handle(ev);
-        b_.WakeOn(saver_.control);
+        WakeOnOurs();
     }
     if (match) unlocked_ = true;
     else delay_.Failed(MonotonicMs());
@@ -445,6 +453,9 @@ int Locker::Run() {
         const uint64_t deadline = at == UINT64_MAX ? win::backend::kNoDeadline : b_.Now() + (at - now);
         if (b_.Wait(ev, deadline)) Handle(ev);
         ReadSaver();
+        if (o_.claim)
+            while (o_.claim->Answer()) {
+            }
     }
     return exitCode_;
 }

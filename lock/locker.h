@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lock/instance.h"
 #include "lock/settings.h"
 #include "platform/backend/backend.h"
 
@@ -23,6 +24,8 @@ struct LockerOptions {
     bool endsByTicks = false;
     // The program's name, for its messages.
     std::string programName;
+    // The display's claim this run holds, answered for in the locker's wait; null: none.
+    DisplayClaim* claim = nullptr;
 };
 
 // Covers the screen with `backend` (opened in saver mode, nothing shown yet) and runs the lock.

@@ -32,16 +32,6 @@ constexpr DWORD kHelpContext = 9000;
 
 bool PasswordSet() { return CurrentStoredPassword[0] != 0; }
 
-// A secret held in a local buffer, wiped however the scope is left.
-struct Secret {
-    char text[kPasswordBufferSize];
-    Secret(HWND dialog, int16_t id) { GetDlgItemText(dialog, id, text, sizeof text); }
-    ~Secret() { explicit_bzero(text, sizeof text); }
-    Secret(const Secret&) = delete;
-    Secret& operator=(const Secret&) = delete;
-    bool Empty() const { return text[0] == 0; }
-};
-
 void EnableNewPasswordEdits(BOOL enable) {
     EnableWindow(NewPasswordEdit, enable);
     EnableWindow(NewPasswordLabel, enable);
@@ -60,6 +50,7 @@ BOOL OnInit(HWND dialog) {
     PostMessage(OldPasswordEdit, EM_LIMITTEXT, kPasswordLimit, 0);
     PostMessage(NewPasswordEdit, EM_LIMITTEXT, kPasswordLimit, 0);
     PostMessage(ConfirmPasswordEdit, EM_LIMITTEXT, kPasswordLimit, 0);
+    LockStoredCopy();
     GetPrivateProfileString(PasswordSection, PasswordKey, "", CurrentStoredPassword, sizeof CurrentStoredPassword,
                             ProfileFile);
     if (PasswordSet()) {

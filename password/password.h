@@ -37,3 +37,20 @@ extern HWND ChangeOkButton;       // 1
 extern HWND OldPasswordLabel;     // 100
 extern HWND NewPasswordLabel;     // 101
 extern HWND ConfirmPasswordLabel; // 102
+
+// A copy of typed text or of the stored form for the length of a scope: in a page locked in
+// memory (never swapped out) and left out of core files, wiped however the scope is left.
+struct Secret {
+    char* const text;  // kPasswordBufferSize bytes
+    Secret();
+    Secret(HWND dialog, int16_t id);
+    ~Secret();
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    bool Empty() const { return text[0] == 0; }
+
+private:
+    char spare_[kPasswordBufferSize];  // when no locked place is left: wiped all the same
+};
+// The stored form kept while the change dialog runs, locked likewise.
+void LockStoredCopy();

@@ -1,6 +1,5 @@
 // The password prompt shown when input wakes a protected saver: centred, owned by the saver
 // window, closable only through OK and Cancel, and deaf to the commands that switch tasks.
-#include <string.h>
 
 #include "host/module_state.h"
 #include "password/password.h"
@@ -20,16 +19,20 @@ constexpr int16_t kEntryEdit = 107;
 constexpr UINT kGreyed = MF_DISABLED | MF_GRAYED;
 
 // The dialog's window rectangle moved to the middle of the screen, in the system's own signed
-// 16-bit arithmetic (each half truncated toward zero), without repainting.
+// 16-bit arithmetic (each half truncated toward zero), without repainting. On a screen made of
+// several monitors the middle is that of the one the platform names, so that the prompt never
+// straddles two; its origin is added after the same arithmetic.
 void CentreOnScreen(HWND dialog) {
     RECT r;
     GetWindowRect(dialog, &r);
-    const int16_t cx = GetSystemMetrics(SM_CXSCREEN);
-    const int16_t cy = GetSystemMetrics(SM_CYSCREEN);
+    RECT area;
+    GetDialogArea(&area);
+    const int16_t cx = static_cast<int16_t>(area.right - area.left);
+    const int16_t cy = static_cast<int16_t>(area.bottom - area.top);
     const int16_t negWidth = static_cast<int16_t>(r.left - r.right);
     const int16_t negHeight = static_cast<int16_t>(r.top - r.bottom);
-    const int16_t x = static_cast<int16_t>(cx / 2 + negWidth / 2);
-    const int16_t y = static_cast<int16_t>(cy / 2 + negHeight / 2);
+    const int16_t x = static_cast<int16_t>(area.left + static_cast<int16_t>(cx / 2 + negWidth / 2));
+    const int16_t y = static_cast<int16_t>(area.top + static_cast<int16_t>(cy / 2 + negHeight / 2));
     MoveWindow(dialog, x, y, static_cast<int16_t>(-negWidth), static_cast<int16_t>(-negHeight), FALSE);
 }
 
@@ -49,21 +52,13 @@ void Refuse(HWND dialog) {
 
 // Both forms are wiped before anything else can run, the notice's modal loop included.
 bool EntryMatches(HWND dialog) {
-    char entry[kPasswordBufferSize];
-    char stored[kPasswordBufferSize];
-    GetDlgItemText(dialog, kEntryEdit, entry, sizeof entry);
+    Secret entry(dialog, kEntryEdit);
     // A locker that holds the screen checks the text itself; the profile is not ours to read then.
-    if (LockerProtection() >= 0) {
-        const bool accepted = LockerAccepts(entry) != FALSE;
-        explicit_bzero(entry, sizeof entry);
-        return accepted;
-    }
-    GetPrivateProfileString(PasswordSection, PasswordKey, "", stored, sizeof stored, ProfileFile);
-    NormalizePassword(entry);
-    const bool match = lstrcmpi(stored, entry) == 0;
-    explicit_bzero(entry, sizeof entry);
-    explicit_bzero(stored, sizeof stored);
-    return match;
+    if (LockerProtection() >= 0) return LockerAccepts(entry.text) != FALSE;
+    Secret stored;
+    GetPrivateProfileString(PasswordSection, PasswordKey, "", stored.text, kPasswordBufferSize, ProfileFile);
+    NormalizePassword(entry.text);
+    return lstrcmpi(stored.text, entry.text) == 0;
 }
 
 void RunNotice(HWND dialog, HINSTANCE instance) {

@@ -91,10 +91,10 @@ struct ProgramNames {
 void SetProgramNames(ProgramNames names);
 const ProgramNames& GetProgramNames();
 
-// The previous-instance counterpart: true when another process of this program holds the per-user
-// lock (the lock file in $XDG_RUNTIME_DIR, else in the profile folder). The first call takes the
-// lock for this process when it is free. Never true without a lock file's name.
-bool AnotherInstanceRunning();
+// The folder that holds the previous-instance claims, one per display: the lock file's name
+// without ".lock", in $XDG_RUNTIME_DIR, else in the profile folder (made when missing). It is not
+// made here. Empty without a lock file's name or a folder to put it in.
+std::string InstanceClaimFolder();
 
 // Under a locker the locker alone knows whether waking asks for the password, and checks what was
 // typed (LockerProtection and LockerAccepts in kernel.h hand its word to the module).

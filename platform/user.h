@@ -326,6 +326,10 @@ int16_t GetWindowText(HWND hwnd, char* buffer, int16_t size);
 int16_t GetWindowTextLength(HWND hwnd);
 int16_t GetClassName(HWND hwnd, char* buffer, int16_t size);
 int16_t GetSystemMetrics(int16_t index);
+// Where a dialog that stands alone (the password prompt) is centred, in screen coordinates: one
+// monitor of a screen made of several, as the back end tells it; the whole screen when it names
+// none, or names one that is not on the screen.
+void GetDialogArea(RECT* area);
 DWORD GetSysColor(int16_t index);
 
 constexpr UINT GW_HWNDFIRST = 0;

@@ -1,10 +1,5 @@
-// The previous instance: another process of this program holding the per-user lock file. The
-// lock is held through an open descriptor for the rest of the process's life.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
+// Where the previous-instance claims live: a folder named after the lock file, in the runtime
+// folder, else in the profile folder. What is kept there, and who answers, is the locker's.
 #include <cstdlib>
 #include <string>
 
@@ -13,40 +8,17 @@
 
 namespace win {
 
-namespace {
-
-int heldLock = -1;
-
-std::string LockPath() {
-    const std::string& name = port::GetProgramNames().lockFile;
+std::string port::InstanceClaimFolder() {
+    std::string name = port::GetProgramNames().lockFile;
     if (name.empty()) return {};
+    // The lock file's name without its ending names the folder, so that no two programs meet there.
+    if (constexpr std::string_view kEnding = ".lock"; name.size() > kEnding.size() && name.ends_with(kEnding))
+        name.resize(name.size() - kEnding.size());
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
         return std::string(runtime) + "/" + name;
     const std::string dir = port::ProfileDir();
     if (dir.empty() || !profile::MakeFolder(dir)) return {};
     return dir + "/" + name;
-}
-
-}  // namespace
-
-bool port::AnotherInstanceRunning() {
-    if (heldLock >= 0) return false;
-    const std::string path = LockPath();
-    if (path.empty()) return false;
-    // O_NOFOLLOW: a link planted at the lock's name is never followed (nor created through).
-    // When the lock cannot be opened at all, nothing shows another instance, so this one runs.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    int r;
-    while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (r == 0) {
-        heldLock = fd;
-        return false;
-    }
-    const bool busy = errno == EWOULDBLOCK;
-    close(fd);
-    return busy;
 }
 
 }  // namespace win

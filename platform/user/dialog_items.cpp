@@ -5,13 +5,16 @@
 
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
+#include "platform/user/wipe.h"
 
 namespace win {
 
 namespace {
 
-std::string FullText(HWND ctl) {
-    std::string text(static_cast<size_t>(GetWindowTextLength(ctl)) + 1, '\0');
+// The text may be a password: the copy is locked and wiped as the control's own text is.
+user_wipe::SecretString FullText(HWND ctl) {
+    user_wipe::SecretString text = user_wipe::LockedString();
+    text.resize(static_cast<size_t>(GetWindowTextLength(ctl)) + 1, '\0');
     text.resize(static_cast<size_t>(GetWindowText(ctl, text.data(), static_cast<int16_t>(text.size()))));
     return text;
 }
@@ -32,7 +35,7 @@ int16_t GetDlgItemText(HWND dialog, int16_t id, char* buffer, int16_t size) {
     buffer[0] = '\0';
     HWND ctl = GetDlgItem(dialog, id);
     if (!ctl) return 0;
-    const std::string text = FullText(ctl);
+    const user_wipe::SecretString text = FullText(ctl);
     const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
     text.copy(buffer, n);
     buffer[n] = '\0';
@@ -49,7 +52,7 @@ UINT GetDlgItemInt(HWND dialog, int16_t id, BOOL* translated, BOOL isSigned) {
     if (translated) *translated = FALSE;
     HWND ctl = GetDlgItem(dialog, id);
     if (!ctl) return 0;
-    const std::string text = FullText(ctl);
+    const user_wipe::SecretString text = FullText(ctl);
     size_t i = 0, end = text.size();
     while (i < end && text[i] == ' ') ++i;
     while (end > i && text[end - 1] == ' ') --end;

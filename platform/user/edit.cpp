@@ -1,7 +1,8 @@
 // The EDIT class, single line: typing, Backspace, Delete, caret keys with Shift selecting, a
 // text limit, password display, and -- without ES_AUTOHSCROLL -- no more text than fits the
 // visible width. Changes and focus changes are told to the parent. The text may be a password:
-// it is kept in one buffer, zeroed before it is freed, replaced or given up when it grows.
+// it is kept in one buffer, locked in memory, zeroed before it is freed, replaced or given up
+// when it grows.
 #include <algorithm>
 #include <string_view>
 
@@ -19,7 +20,7 @@ constexpr size_t kLargestLimit = 65535;
 constexpr int16_t kMargin = 2;  // pixels kept free at each side of the text
 
 struct EditData : user_internal::WindowRecord {
-    user_wipe::SecretString text;
+    user_wipe::SecretString text = user_wipe::LockedString();
     size_t limit = kDefaultLimit;
     size_t caret = 0;   // the selection runs from anchor to caret
     size_t anchor = 0;

@@ -1,5 +1,7 @@
 // System metrics, from the screen and from the frames that styles give windows, and the classic
-// default colours.
+// default colours, and where a lone dialog is centred.
+#include "platform/backend/backend.h"
+#include "platform/port.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -30,6 +32,16 @@ int16_t GetSystemMetrics(int16_t index) {
         case SM_PENWINDOWS: return 0;
         default: return 0;
     }
+}
+
+void GetDialogArea(RECT* area) {
+    if (!area) return;
+    const RECT screen = wm::ScreenRect();
+    const RECT asked = port::Started() ? port::CurrentBackend().DialogArea() : RECT{};
+    // Never off the screen: a stale or wrong monitor must not hide the prompt.
+    RECT on{};
+    if (!IntersectRect(&on, &asked, &screen)) on = screen;
+    *area = on;
 }
 
 DWORD GetSysColor(int16_t index) {

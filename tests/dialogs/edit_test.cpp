@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/dialogs/dialogs_fixture.h"
+#include "tests/platform/locked_memory.h"
 
 namespace {
 
@@ -184,11 +185,14 @@ TEST_F(EditTest, PasswordEditShowsOneStarPerCharacter) {
     EXPECT_EQ(text, "s3cr\xE9t");
 }
 
+// ... in memory that is locked (never swapped out), and wiped when the control goes.
 TEST_F(EditTest, ATypedPasswordIsKeptByTheControlAlone) {
     Script("100 text geheim\n200 key home\n300 text X\n");
     std::string asked, kept;
+    bool locked = false;
     Probe(1000, [&] {
         HWND edit = GetDlgItem(GetActiveWindow(), kPassword);
+        locked = locked_memory::InLockedMemory("Xgeheim");
         char buffer[32];
         GetWindowText(edit, buffer, sizeof buffer);
         asked = buffer;
@@ -204,6 +208,8 @@ TEST_F(EditTest, ATypedPasswordIsKeptByTheControlAlone) {
     });
     EXPECT_EQ(asked, "Xgeheim");
     EXPECT_EQ(kept, "");
+    EXPECT_TRUE(locked);
+    EXPECT_FALSE(locked_memory::InLockedMemory("Xgeheim"));
 }
 
 TEST_F(EditTest, CaretIsDrawnOnlyWhileFocused) {

@@ -85,9 +85,16 @@ for sig in TERM INT HUP; do
     expect_end "SIG$sig"
 done
 
-# A second "/s" while one runs ends at once with 0 and leaves the first one covering.
-start_covered
+# A second "/s" while one runs ends at once with 0 and leaves the first one covering. The first
+# is no recording run (a recording is a tool, it stops no saver), so no frame tells when it
+# covers: the output's picture does.
+wl_start_saver --desktop="$E2E_TMP/black.png" /s
 first_pid=$SAVER_PID first_fd=$SAVER_FD
+for _ in $(seq 100); do
+    [ "$(wl_pixel 100 100)" = 000000 ] && break
+    sleep 0.05
+done
+[ "$(wl_pixel 100 100)" = 000000 ] || e2e_fail "the first saver did not cover the output"
 wl_start_saver /s
 e2e_wait_exit 2 || e2e_fail "the second /s did not end at once"
 [ "$E2E_RC" = 0 ] || e2e_fail "the second /s ended with $E2E_RC, expected 0"

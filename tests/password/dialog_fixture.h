@@ -74,6 +74,9 @@ class DialogTest : public ::testing::Test {
 protected:
     static constexpr UINT kTickInterval = 100;
     static constexpr int kMaxTicks = 600;
+    // The screen's size, for a test that needs another than the usual one (set before SetUp).
+    int screenWidth_ = 640;
+    int screenHeight_ = 480;
 
     void SetUp() override {
         ResetModuleState();
@@ -82,7 +85,7 @@ protected:
         profileDir_ = tmpl;
         win::port::SetProfileDir(profileDir_);
         resources::Install();
-        auto backend = std::make_unique<win::backend::HeadlessBackend>(640, 480);
+        auto backend = std::make_unique<win::backend::HeadlessBackend>(screenWidth_, screenHeight_);
         backend_ = backend.get();
         win::port::Start(std::move(backend));
         ModuleInstance = kInstance;

@@ -1,11 +1,13 @@
 // The wake check, the password prompt and the wrong-password notice, driven by scripted input on
 // the headless back end with the profile as the password store.
 #include <cctype>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/password/dialog_fixture.h"
+#include "tests/platform/locked_memory.h"
 
 namespace {
 
@@ -126,6 +128,29 @@ TEST_F(PromptTest, TheRightPasswordPassesInAnyLetterCase) {
     for (const Case& c : cases) {
         StorePassword(c.stored);
         EXPECT_EQ(Attempt(c.typed, false), 1) << c.stored << " / " << c.typed;
+    }
+}
+
+// The entry and the stored form are only ever in memory that is not swapped out, and nothing of
+// either is left there once the check is done, right or wrong.
+TEST_F(PromptTest, TheCheckLeavesNoCopyInLockedMemory) {
+    Protect("1");
+    StorePassword("geheim");
+    char stored[32];
+    GetPrivateProfileString(PasswordSection, PasswordKey, "", stored, sizeof stored, ProfileFile);
+    ASSERT_STRNE(stored, "");
+    for (const char* typed : {"wrongpw7", "geheim"}) {
+        SCOPED_TRACE(typed);
+        bool lockedWhileTyped = false;
+        Probe(280, [&] { lockedWhileTyped = locked_memory::InLockedMemory(typed); });
+        Attempt(typed, std::string(typed) != "geheim");
+        EXPECT_TRUE(lockedWhileTyped);
+        char normalised[32];
+        std::snprintf(normalised, sizeof normalised, "%s", typed);
+        NormalizePassword(normalised);
+        EXPECT_FALSE(locked_memory::InLockedMemory(typed));
+        EXPECT_FALSE(locked_memory::InLockedMemory(normalised));
+        EXPECT_FALSE(locked_memory::InLockedMemory(stored));
     }
 }
 
@@ -254,6 +279,71 @@ TEST_F(PromptTest, ThePromptIsCentredOnTheScreen) {
     ASSERT_GT(width, 0);
     EXPECT_EQ(r.left, 320 + (-width) / 2);
     EXPECT_EQ(r.top, 240 + (-height) / 2);
+}
+
+// A screen of two monitors side by side, 3840 x 1080; the back end names the right one.
+class PromptOnMonitorTest : public PromptTest {
+protected:
+    PromptOnMonitorTest() {
+        screenWidth_ = 3840;
+        screenHeight_ = 1080;
+    }
+    void SetUp() override {
+        PromptTest::SetUp();
+        backend_->SetDialogArea(RECT{1920, 0, 3840, 1080});
+    }
+};
+
+// Centred on that monitor with the screen's arithmetic, offset by the monitor's origin; the
+// notice, placed from its owner the prompt, stands on that monitor too; the saver window still
+// spans the whole screen.
+TEST_F(PromptOnMonitorTest, ThePromptAndTheNoticeStandOnTheNamedMonitor) {
+    Protect("1");
+    StorePassword("geheim");
+    Seen seen;
+    RECT prompt{}, notice{};
+    Probe(250, [&] { GetWindowRect(ActiveDialog(), &prompt); });
+    Probe(500, [&] { GetWindowRect(ActiveDialog(), &notice); });
+    EXPECT_EQ(Attempt("falsch", true, seen), 0);
+    ASSERT_NE(seen.notice, 0);
+    const int16_t width = static_cast<int16_t>(prompt.right - prompt.left);
+    const int16_t height = static_cast<int16_t>(prompt.bottom - prompt.top);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(prompt.left, 1920 + 960 + (-width) / 2);
+    EXPECT_EQ(prompt.top, 540 + (-height) / 2);
+    for (const RECT& r : {prompt, notice}) {
+        EXPECT_GE(r.left, 1920);
+        EXPECT_LE(r.right, 3840);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, 1080);
+    }
+    EXPECT_NE(notice.left, prompt.left);  // the notice's own rectangle was seen, not the prompt's
+    RECT owner{};
+    GetWindowRect(owner_, &owner);
+    EXPECT_EQ(owner.right - owner.left, 3840);
+}
+
+// What the platform hands on of the back end's monitor: never a place off the screen.
+TEST_F(PromptOnMonitorTest, TheDialogAreaIsTheMonitorOnTheScreen) {
+    const struct {
+        RECT told;
+        RECT area;
+    } cases[] = {
+        {RECT{1920, 0, 3840, 1080}, RECT{1920, 0, 3840, 1080}},
+        {RECT{}, RECT{0, 0, 3840, 1080}},                        // none named: the whole screen
+        {RECT{3000, 500, 5000, 1500}, RECT{3000, 500, 3840, 1080}},  // partly off: what is on it
+        {RECT{4000, 0, 5920, 1080}, RECT{0, 0, 3840, 1080}},     // wholly off: the whole screen
+        {RECT{100, 100, 100, 900}, RECT{0, 0, 3840, 1080}},      // no width
+    };
+    for (const auto& c : cases) {
+        backend_->SetDialogArea(c.told);
+        RECT got{};
+        GetDialogArea(&got);
+        EXPECT_EQ(got.left, c.area.left) << c.told.left << "," << c.told.top;
+        EXPECT_EQ(got.top, c.area.top);
+        EXPECT_EQ(got.right, c.area.right);
+        EXPECT_EQ(got.bottom, c.area.bottom);
+    }
 }
 
 TEST_F(PromptTest, CentringHalvesTowardZero) {

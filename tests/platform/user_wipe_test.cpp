@@ -2,9 +2,13 @@
 // what lies past its end too, and a short text kept inside the string object itself.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 
 #include "platform/user/wipe.h"
+#include "tests/platform/locked_memory.h"
 
 namespace {
 
@@ -49,6 +53,42 @@ void Check(const char* name) {
 TEST(UserWipeTest, WipeZeroesAllTheStorageOfAString) {
     Check<std::string>("std::string");
     Check<SecretString>("SecretString");
+}
+
+}  // namespace
+
+namespace {
+
+// The buffers of a secret string are pages of their own, locked and left out of core files; a
+// short text is never kept inside the object, and a buffer given back is gone with its text.
+TEST(UserWipeTest, SecretBuffersAreLockedPagesOfTheirOwn) {
+    const long page = sysconf(_SC_PAGESIZE);
+    for (size_t length : {size_t{0}, size_t{6}, size_t{300}, size_t{5000}}) {
+        SCOPED_TRACE(length);
+        auto s = std::make_unique<SecretString>(win::user_wipe::LockedString());
+        s->assign(length, 'q');
+        const char* data = s->data();
+        EXPECT_TRUE(data < reinterpret_cast<const char*>(s.get()) ||
+                    data >= reinterpret_cast<const char*>(s.get() + 1));  // not inside the object
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % static_cast<uintptr_t>(page), 0u);
+        const locked_memory::Range r = locked_memory::RangeOf(data);
+        EXPECT_TRUE(r.locked);
+        EXPECT_TRUE(r.dontDump);
+        EXPECT_GE(r.end - reinterpret_cast<uintptr_t>(data), s->capacity());
+        s.reset();
+        EXPECT_EQ(locked_memory::RangeOf(data).start, 0u);  // unmapped
+    }
+}
+
+TEST(UserWipeTest, GrowingGivesTheOldLockedBufferBack) {
+    SecretString s = win::user_wipe::LockedString();
+    s = "geheim-first";
+    const std::string second = "zweites-" + std::string(5000, 'z');
+    ASSERT_TRUE(locked_memory::InLockedMemory("geheim-first"));
+    s += second;  // reallocates: the first buffer is wiped and given back
+    Wipe(s);
+    EXPECT_FALSE(locked_memory::InLockedMemory("geheim-first"));
+    EXPECT_TRUE(locked_memory::RangeOf(s.data()).locked);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ public:
     void ShowPointer(bool show) override { pointerShown_ = show; }
     bool Lock(std::string& error) override;
     void Unlock() override { locked_ = false; }
+    RECT DialogArea() override { return dialogArea_; }
 
     // What a test can look at.
     bool PointerShown() const { return pointerShown_; }
@@ -60,6 +61,8 @@ public:
     size_t PresentCount() const { return presentCount_; }
     size_t PendingEvents() const { return queue_.size() - next_; }
     void SetLockFails(bool fails) { lockFails_ = fails; }
+    // One monitor of a screen made of several, as a real display reports it; empty: none.
+    void SetDialogArea(RECT area) { dialogArea_ = area; }
 
 protected:
     // The virtual clock; a test's back end moves it on to stand for time spent elsewhere.
@@ -77,6 +80,7 @@ private:
     bool locked_ = false;
     bool lockFails_ = false;
     size_t presentCount_ = 0;
+    RECT dialogArea_{};
 };
 
 }  // namespace win::backend
