@@ -26,6 +26,7 @@
 #include "platform/backend/signals.h"
 #include "platform/backend/png_io.h"
 #include "platform/backend/relayed/relayed.h"
+#include "platform/backend/x11/x11.h"
 #include "platform/port.h"
 #include "resources/resources.h"
 
@@ -158,6 +159,21 @@ int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBa
                  const win::backend::RelayedStart& start) {
     prctl(PR_SET_NAME, kProgramName);  // not "exe", as the start left it
     win::backend::RelayedBackend* relayed = backend.get();
+    if (start.cover) {
+        // On X it draws on the locker's cover itself: cheaper than a wake of the locker a tick.
+        win::backend::X11Options x;
+        x.programName = kProgramName;
+        x.embedIn = start.cover;
+        x.lockerSegment = start.segment;
+        x.lockerWidth = relayed->Screen().width, x.lockerHeight = relayed->Screen().height;
+        std::string error;
+        auto presenter = win::backend::OpenX11(std::move(x), error);
+        if (!presenter) {
+            std::cerr << kProgramName << ": " << error << "\n";
+            return 1;
+        }
+        relayed->PresentThrough(std::move(presenter));
+    }
     const int endFd = fcntl(relayed->ControlFd(), F_DUPFD_CLOEXEC, 0);
     win::port::SetLockAuthority(win::port::LockAuthority{
         start.protectedOn, [relayed](const char* typed) { return relayed->CheckPassword(typed); }});

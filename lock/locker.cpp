@@ -43,11 +43,12 @@ constexpr int kQuickDeathsAllowed = 3;
 constexpr uint64_t kRestartPauseMs = 1000;
 // How long a saver process asked to end (by a signal, or after its own end) may take.
 constexpr uint64_t kEndGraceMs = 3000;
-// A saver process silent for this long is asked whether it still runs, and one that has not
-// answered that much later is taken for hung: noticed within 2.5 s of its last word.
-constexpr uint64_t kSilenceMs = 800;
-constexpr uint64_t kAnswerMs = 1700;
-// Its start-up (fonts, the module) may take longer than an answer under a loaded machine.
+// The saver process counts a heartbeat up whenever it waits (at least once a second); the locker
+// looks every 1.5 s, and one whose heartbeat has not moved for 1.5 s is taken for hung (a stop, an
+// endless loop): noticed within 3 s of its last beat. Its start-up (fonts, the module) may take
+// longer under a loaded machine.
+constexpr uint64_t kBeatCheckMs = 1500;
+constexpr uint64_t kHangMs = 1500;
 constexpr uint64_t kStartUpMs = 10000;
 // Damage beyond this many rectangles is presented as their bounding box.
 constexpr size_t kDamageRoom = 512;
@@ -60,12 +61,14 @@ struct SaverProcess {
     pid_t pid = -1;
     int control = -1, answers = -1;
     uint64_t startedMs = 0;
-    uint64_t heardMs = 0;  // its latest message; 0: none yet
-    uint64_t pingMs = 0;   // when the unanswered ping went; 0: none
-    uint32_t ping = 0;
+    uint64_t* beat = nullptr;  // its heartbeat
+    uint64_t lastBeat = 0;
+    uint64_t movedMs = 0;      // when the heartbeat was last seen to move
+    uint64_t checkMs = 0;      // the next look at it
     bool ended = false;    // it ended the run in a way the rules accept
     int endCode = 0;
     uint64_t endBy = 0;    // when an ended or signalled process is killed
+    uint32_t cover = 0;    // the cover it draws on itself, 0: it sends damage
 };
 
 class Locker {
@@ -202,7 +205,20 @@ bool Locker::Start() {
     hello.count = o_.settings.protectedOn ? 1 : 0;
     hello.segment = segment_;
     hello.stride = b_.Screen().stride;
-    if (!relay::Send(saver_.control, hello, sharedFd_)) {
+    // On a cover of the display's own, the saver process draws itself and no present wakes us.
+    saver_.cover = segment_ >= 0 ? b_.CoverId() : 0;
+    hello.window = saver_.cover;
+    std::string error;
+    const int beatFd = relay::MakeBeat(saver_.beat, error);
+    relay::Message beat;
+    beat.type = relay::Type::Beat;
+    const bool sent =
+        beatFd >= 0 && relay::Send(saver_.control, hello, sharedFd_) && relay::Send(saver_.control, beat, beatFd);
+    if (beatFd >= 0) close(beatFd);
+    // Until its first beat it is starting up.
+    saver_.movedMs = now + kStartUpMs - kHangMs;
+    saver_.checkMs = now + kBeatCheckMs;
+    if (!sent) {
         Reap();
         return false;
     }
@@ -227,6 +243,7 @@ void Locker::Reap() {
     while (waitpid(saver_.pid, &status, 0) < 0 && errno == EINTR) {
     }
     const SaverProcess was = saver_;
+    relay::UnmapBeat(saver_.beat);
     saver_ = SaverProcess{};
     pending_.Clear();
     damage_.clear();
@@ -301,7 +318,6 @@ void Locker::ReadSaver() {
             if (!wouldBlock) Reap();  // closed, or a malformed message: the process is done
             return;
         }
-        saver_.heardMs = MonotonicMs();
         Take(m);
         explicit_bzero(m.text, sizeof m.text);
     }
@@ -318,9 +334,6 @@ void Locker::Take(relay::Message& m) {
         case relay::Type::Warp:
             b_.WarpPointer(POINT{std::clamp<int16_t>(m.x, 0, static_cast<int16_t>(width_ - 1)),
                                  std::clamp<int16_t>(m.y, 0, static_cast<int16_t>(height_ - 1))});
-            break;
-        case relay::Type::Pong:
-            if (m.value == saver_.ping) saver_.pingMs = 0;
             break;
         case relay::Type::Check:
             Check(m);
@@ -410,17 +423,14 @@ void Locker::Timers(uint64_t now) {
         return;
     }
     if (saver_.ended || ending_) return;
-    // Silence is measured from its last word, or from its start while it has said none.
-    const uint64_t since = saver_.heardMs ? saver_.heardMs : saver_.startedMs + kStartUpMs - kSilenceMs;
-    if (saver_.pingMs && now >= saver_.pingMs + kAnswerMs) {
+    if (now < saver_.checkMs) return;
+    saver_.checkMs = now + kBeatCheckMs;
+    const uint64_t beat = __atomic_load_n(saver_.beat, __ATOMIC_RELAXED);
+    if (beat != saver_.lastBeat) {
+        saver_.lastBeat = beat, saver_.movedMs = now;
+    } else if (now >= saver_.movedMs + kHangMs) {
         std::fprintf(stderr, "%s: the saver process stopped answering; it starts again\n", o_.programName.c_str());
         Reap();
-    } else if (!saver_.pingMs && now >= since + kSilenceMs) {
-        relay::Message m;
-        m.type = relay::Type::Ping;
-        m.value = ++saver_.ping;
-        relay::Send(saver_.control, m);  // a full socket counts as unanswered too
-        saver_.pingMs = now;
     }
 }
 
@@ -428,10 +438,7 @@ uint64_t Locker::NextDeadline(uint64_t now) const {
     uint64_t at = UINT64_MAX;
     if (saver_.pid < 0) return restartAt_;
     if (saver_.endBy) at = saver_.endBy;
-    if (!saver_.ended && !ending_) {
-        const uint64_t since = saver_.heardMs ? saver_.heardMs : saver_.startedMs + kStartUpMs - kSilenceMs;
-        at = std::min(at, saver_.pingMs ? saver_.pingMs + kAnswerMs : since + kSilenceMs);
-    }
+    if (!saver_.ended && !ending_) at = std::min(at, saver_.checkMs);
     return std::max(at, now);
 }
 
@@ -453,6 +460,8 @@ int Locker::Run() {
         const uint64_t deadline = at == UINT64_MAX ? win::backend::kNoDeadline : b_.Now() + (at - now);
         if (b_.Wait(ev, deadline)) Handle(ev);
         ReadSaver();
+        // A cover made again is one the saver process does not know: a new one starts on it.
+        if (saver_.pid >= 0 && saver_.cover && b_.CoverId() != saver_.cover) Reap();
         if (o_.claim)
             while (o_.claim->Answer()) {
             }

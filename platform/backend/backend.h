@@ -113,6 +113,10 @@ public:
     // System V shared memory segment (mode 0600) that holds it, rows Screen().stride apart; -1
     // when the screen lives in memory of the back end's own, which the locker then copies into.
     virtual int ShareScreen() { return -1; }
+    // The display's own id of the cover, for a saver process that draws on it itself through a
+    // connection of its own (where that is cheaper than the locker presenting); 0: none. A new id
+    // means the cover was made again.
+    virtual uint32_t CoverId() { return 0; }
 
     // Dots per inch for the dialog font.
     virtual int Dpi() { return 96; }

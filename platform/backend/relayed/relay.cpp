@@ -171,4 +171,16 @@ void DetachScreen(const uint32_t* pixels) {
     if (pixels) shmdt(pixels);
 }
 
+int MakeBeat(uint64_t*& counter, std::string& error) {
+    uint32_t* pixels = nullptr;
+    // Two "pixels" are one counter: the screen's file, sealed alike, at its smallest.
+    const int fd = MakeScreen(2, 1, pixels, error);
+    counter = reinterpret_cast<uint64_t*>(pixels);
+    return fd;
+}
+
+uint64_t* MapBeat(int fd) { return reinterpret_cast<uint64_t*>(MapScreen(fd, 2, 1)); }
+
+void UnmapBeat(uint64_t* counter) { UnmapScreen(reinterpret_cast<uint32_t*>(counter), 2, 1); }
+
 }  // namespace win::backend::relay

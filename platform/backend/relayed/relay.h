@@ -1,9 +1,11 @@
 // The private channel between the locker process and the saver process it starts: two
 // SOCK_SEQPACKET socket pairs, one fixed-size message per packet.
-//   control  (descriptor 3 in the saver process): the locker sends the screen with Hello, then
-//            input as the seam's own events and a Ping when the saver process has been silent;
-//            the saver process sends damage, pointer requests, a typed password to check, Pong
-//            and End. It is what the saver process waits on for input.
+//   control  (descriptor 3 in the saver process): the locker sends the screen with Hello and the
+//            heartbeat with Beat, then input as the seam's own events; the saver process sends
+//            damage, pointer requests, a typed password to check and End. It is what the saver
+//            process waits on for input.
+// The heartbeat is a counter in memory the two share, which the saver process counts up whenever
+// it waits and the locker looks at on a timer: a hang is seen without waking either for it.
 //   answers  (descriptor 4): the locker's answers that the saver process waits for (Presented,
 //            Verdict), so that they never wake it while it waits for input.
 // Nothing here is a structure of a display system. Whatever is malformed ends the conversation.
@@ -25,10 +27,10 @@ constexpr size_t kTextBytes = 64;
 enum class Type : uint32_t {
     Hello = 0x4B4C4811,  // L->S control: width/height = screen, rect = dialog area, value = dpi,
                          //   x/y = pointer, count = 1 when protection is on; carries the screen's
-                         //   fd, or names the segment that holds it (segment, stride)
+                         //   fd, or names the segment that holds it (segment, stride), and then
+                         //   may name the cover to draw on itself (window)
     Input,               // L->S control: event
-    Ping,                // L->S control: value
-    Pong,                // S->L control: value = the ping's
+    Beat,                // L->S control: carries the heartbeat's memory file, right after Hello
     Damage,              // S->L control: rects[count]; value = 1 on the last message of a present
     Presented,           // L->S answers: the locker has read the pixels of the last present
     Pointer,             // S->L control: value = 1 show, 0 hide
@@ -52,6 +54,7 @@ struct Message {
     int16_t x = 0, y = 0;
     uint32_t count = 0;
     int32_t segment = -1, stride = 0;
+    uint32_t window = 0;
     RECT rect;
     WireEvent event;
     RECT rects[kRectsPerMessage];
@@ -83,5 +86,10 @@ void UnmapScreen(const uint32_t* pixels, int width, int height);
 // for height rows `stride` pixels apart.
 uint32_t* AttachScreen(int segment, int stride, int width, int height);
 void DetachScreen(const uint32_t* pixels);
+
+// The heartbeat: one counter in a memory file sealed at its size. -1 or nullptr on failure.
+int MakeBeat(uint64_t*& counter, std::string& error);
+uint64_t* MapBeat(int fd);
+void UnmapBeat(uint64_t* counter);
 
 }  // namespace win::backend::relay

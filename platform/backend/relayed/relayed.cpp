@@ -26,6 +26,9 @@ constexpr int kPresentedLimitMs = 1000;
 constexpr int kVerdictLimitMs = 40000;
 constexpr int kSendLimitMs = 2000;
 constexpr size_t kQueueRoom = 512;
+// The longest a wait sleeps without counting the heartbeat up; the locker takes 1.5 s without a
+// beat for a hang.
+constexpr uint64_t kBeatMs = 1000;
 
 bool IsLockerSocket(int fd) {
     int type = 0;
@@ -42,7 +45,16 @@ struct RelayedBackend::Queue {
     std::deque<Event> events;
 };
 
+void RelayedBackend::PresentThrough(std::unique_ptr<Backend> presenter) {
+    presenter_ = std::move(presenter);
+    presenter_->CaptureDesktop();
+    std::string ignored;
+    presenter_->Cover(ignored);
+}
+
 RelayedBackend::~RelayedBackend() {
+    presenter_.reset();
+    relay::UnmapBeat(beat_);
     if (segment_) relay::DetachScreen(screen_.pixels);
     else relay::UnmapScreen(screen_.pixels, screen_.width, screen_.height);
     if (control_ >= 0) close(control_);
@@ -72,12 +84,29 @@ std::unique_ptr<RelayedBackend> JoinLocker(bool& joined, RelayedStart& start, st
         if (screenFd >= 0) close(screenFd);
         return nullptr;
     }
+    relay::Message beat;
+    int beatFd = -1;
+    if (poll(&p, 1, 5000) != 1 || !relay::Receive(control, beat, &beatFd) || beat.type != relay::Type::Beat) {
+        if (beatFd >= 0) close(beatFd);
+        if (screenFd >= 0) close(screenFd);
+        return nullptr;
+    }
+    uint64_t* counter = relay::MapBeat(beatFd);
+    close(beatFd);
+    if (!counter) {
+        if (screenFd >= 0) close(screenFd);
+        return nullptr;
+    }
     const bool segment = hello.segment >= 0;
     uint32_t* pixels = segment ? relay::AttachScreen(hello.segment, hello.stride, hello.width, hello.height)
                                : relay::MapScreen(screenFd, hello.width, hello.height);
     if (screenFd >= 0) close(screenFd);
-    if (!pixels) return nullptr;
+    if (!pixels) {
+        relay::UnmapBeat(counter);
+        return nullptr;
+    }
     std::unique_ptr<RelayedBackend> b(new RelayedBackend);
+    b->beat_ = counter;
     b->control_ = control;
     b->answers_ = answers;
     b->segment_ = segment;
@@ -89,6 +118,8 @@ std::unique_ptr<RelayedBackend> JoinLocker(bool& joined, RelayedStart& start, st
     b->queue_ = std::make_unique<RelayedBackend::Queue>();
     for (int s : {control, answers}) fcntl(s, F_SETFL, fcntl(s, F_GETFL) | O_NONBLOCK);
     start.protectedOn = hello.count != 0;
+    start.cover = segment ? hello.window : 0;
+    start.segment = segment ? hello.segment : -1;
     error.clear();
     return b;
 }
@@ -119,12 +150,7 @@ bool RelayedBackend::Drain() {
         relay::Message m;
         bool wouldBlock = false;
         if (!relay::Receive(control_, m, nullptr, &wouldBlock)) return wouldBlock;
-        if (m.type == relay::Type::Ping) {
-            relay::Message pong;
-            pong.type = relay::Type::Pong;
-            pong.value = m.value;
-            Send(&pong);
-        } else if (m.type == relay::Type::Input) {
+        if (m.type == relay::Type::Input) {
             Event ev;
             // The locker bounds what it sends; this bounds what piles up while a check is waited for.
             if (relay::FromWire(m.event, ev) && (queue_->events.size() < kQueueRoom || ev.type != EventType::PointerMove))
@@ -136,6 +162,7 @@ bool RelayedBackend::Drain() {
 
 bool RelayedBackend::Wait(Event& ev, uint64_t deadline) {
     for (;;) {
+        Beat();
         if (!queue_->events.empty()) {
             ev = queue_->events.front();
             queue_->events.pop_front();
@@ -150,9 +177,9 @@ bool RelayedBackend::Wait(Event& ev, uint64_t deadline) {
         }
         const uint64_t now = Now();
         if (now >= deadline) return false;
-        const uint64_t wait = deadline - now;
+        const uint64_t wait = std::min(deadline - now, kBeatMs);
         pollfd fds[2] = {{control_, POLLIN, 0}, {signals::Fd(), POLLIN, 0}};
-        const int n = poll(fds, signals::Fd() >= 0 ? 2 : 1, wait > (1u << 30) ? -1 : static_cast<int>(wait));
+        const int n = poll(fds, signals::Fd() >= 0 ? 2 : 1, static_cast<int>(wait));
         if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Drain()) LockerGone();
     }
 }
@@ -160,6 +187,7 @@ bool RelayedBackend::Wait(Event& ev, uint64_t deadline) {
 bool RelayedBackend::Await(uint32_t type, uint32_t& value, int limitMs) {
     const uint64_t until = MonotonicMs() + static_cast<uint64_t>(limitMs);
     for (;;) {
+        Beat();
         relay::Message m;
         bool wouldBlock = false;
         while (relay::Receive(answers_, m, nullptr, &wouldBlock)) {
@@ -172,13 +200,14 @@ bool RelayedBackend::Await(uint32_t type, uint32_t& value, int limitMs) {
         const uint64_t now = MonotonicMs();
         if (now >= until) return false;
         pollfd fds[2] = {{answers_, POLLIN, 0}, {control_, POLLIN, 0}};
-        if (poll(fds, 2, static_cast<int>(until - now)) > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) &&
+        if (poll(fds, 2, static_cast<int>(std::min(until - now, kBeatMs))) > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) &&
             !Drain())
             LockerGone();
     }
 }
 
 void RelayedBackend::Present(const RECT* rects, size_t count) {
+    if (presenter_) return presenter_->Present(rects, count);
     relay::Message m;
     m.type = relay::Type::Damage;
     size_t sent = 0;
@@ -194,6 +223,7 @@ void RelayedBackend::Present(const RECT* rects, size_t count) {
 }
 
 void RelayedBackend::WillDraw() {
+    if (presenter_) return presenter_->WillDraw();
     if (!presentPending_) return;
     uint32_t ignored = 0;
     Await(static_cast<uint32_t>(relay::Type::Presented), ignored, kPresentedLimitMs);

@@ -18,6 +18,10 @@ inline constexpr const char kLockFdVariable[] = "KORVANE_LOCK_FD";
 // What the locker told the saver process at its start.
 struct RelayedStart {
     bool protectedOn = false;  // waking asks for the password, which the locker checks
+    // The locker's cover, when the saver process may draw on it itself (PresentThrough), with the
+    // segment that holds the screen; 0 and -1 otherwise.
+    uint32_t cover = 0;
+    int segment = -1;
 };
 
 class RelayedBackend;
@@ -51,6 +55,11 @@ public:
     // Hands the typed text to the locker and waits for its verdict; input that arrives meanwhile
     // is kept. False also when the locker does not answer.
     bool CheckPassword(const char* typed);
+    // Presents through `presenter` (a back end showing the same screen on the locker's cover)
+    // instead of asking the locker: where the display allows it, that saves the locker a wake-up
+    // for every present.
+    void PresentThrough(std::unique_ptr<Backend> presenter);
+
     // The channel's control socket, for TellLockerEnd once the back end itself is gone.
     int ControlFd() const { return control_; }
 
@@ -59,6 +68,8 @@ public:
 private:
     friend std::unique_ptr<RelayedBackend> JoinLocker(bool&, RelayedStart&, std::string&);
     RelayedBackend() = default;
+    // Alive: counted up at every look for input or an answer.
+    void Beat() { __atomic_add_fetch(beat_, 1, __ATOMIC_RELAXED); }
     // Takes what the control socket has; false when the locker is gone.
     bool Drain();
     // Waits on the answers socket for a message of `type`, serving pings and keeping input;
@@ -74,7 +85,9 @@ private:
     RECT dialogArea_;
     bool presentPending_ = false;
     bool segment_ = false;  // the screen is the locker's segment, not a memory file
+    uint64_t* beat_ = nullptr;  // the heartbeat the locker watches
     std::unique_ptr<Queue> queue_;
+    std::unique_ptr<Backend> presenter_;
 };
 
 }  // namespace win::backend

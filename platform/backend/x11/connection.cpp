@@ -64,6 +64,10 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
         gcTarget = window;
     }
     image_ = std::make_unique<ScreenImage>();
+    if (segment_ >= 0) {
+        image_->AttachTo(segment_);
+        width = segmentWidth_, height = segmentHeight_;
+    }
     if (!image_->Create(display_, visual, depth, width, height, gcTarget, error)) return false;
     gc_ = XCreateGC(display_, gcTarget, 0, nullptr);
     invisible_ = MakeInvisibleCursor(display_, root_);

@@ -40,6 +40,9 @@ public:
     // The pointer was shown or hidden (Connection::PointerHidden): our windows take the cursor.
     virtual void CursorChanged() {}
 
+    // The window that covers the screen (saver mode on the root), 0 when there is none.
+    virtual Window CoverWindow() const { return 0; }
+
     // Events of the session's own windows.
     virtual bool Owns(Window window) const { return (void)window, false; }
     // Where a window-relative position lies on the screen.
@@ -70,6 +73,11 @@ public:
     // `target` the size and visual of that window (0: the root), which then must exist.
     // `programName` begins the message printed when the connection is lost.
     bool Open(const std::string& programName, std::optional<Window> target, std::string& error);
+    // Before Open: the screen is a locker's, width x height in the given System V segment, and
+    // `target` is the locker's cover, which may have grown since.
+    void DrawInto(int segment, int width, int height) {
+        segment_ = segment, segmentWidth_ = width, segmentHeight_ = height;
+    }
 
     Display* display() const { return display_; }
     Window root() const { return root_; }
@@ -132,6 +140,7 @@ private:
     bool keyDown_[256] = {};
     bool haveFocus_ = false;
     bool serverOnly_ = false;
+    int segment_ = -1, segmentWidth_ = 0, segmentHeight_ = 0;
     // What Block polls: the connection, the signal pipe, then the WakeOn descriptors.
     std::vector<pollfd> fds_;
     bool woken_ = false;  // a WakeOn descriptor was ready at the last look

@@ -29,6 +29,7 @@ public:
     void Present(const RECT* rects, size_t count) override;
     void CursorChanged() override;
     bool Owns(Window window) const override { return window && window == hold_.cover(); }
+    Window CoverWindow() const override { return hold_.cover(); }
     void Exposed(const XExposeEvent& e) override;
     // Keeps the cover on top, mapped and in place; a destroyed one is made again.
     void Structure(const XEvent& e) override;

@@ -35,11 +35,12 @@ EmbeddedSession::EmbeddedSession(Connection& connection, Window window, bool und
 }
 
 void EmbeddedSession::CaptureDesktop() {
+    // A locker's cover: the screen is the locker's, which holds the picture and repaints the cover
+    // itself; no event of it is wanted here, where nobody would read it.
+    if (underLocker_) return;
     // Structure and exposure only: keys, buttons and motion are the framework's to watch.
     XSelectInput(c_.display(), window_, ExposureMask | StructureNotifyMask);
-    // A locker's cover shows black after a restart: its picture of the desktop comes with it.
-    if (underLocker_) c_.image().Clear();
-    else if (!CaptureScreenshot() && !c_.image().Capture(window_)) c_.image().Clear();
+    if (!CaptureScreenshot() && !c_.image().Capture(window_)) c_.image().Clear();
 }
 
 void EmbeddedSession::CursorChanged() {
@@ -121,9 +122,6 @@ void EmbeddedSession::Exposed(const XExposeEvent& e) {
 // The framework took its window away: nothing is left to draw on, the run ends.
 void EmbeddedSession::Destroyed(Window window) {
     if (!window_ || window != window_) return;
-    // Under a locker this is no end of the run: the locker makes a new cover and starts the saver
-    // again on it.
-    if (underLocker_) std::_Exit(3);
     window_ = 0;
     Event ev;
     ev.type = EventType::Terminate;

@@ -51,9 +51,11 @@ bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height,
         return false;
     };
     if (!image) return fail(nullptr);
-    shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height),
-                        IPC_CREAT | 0600);
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
+    shm_.shmid = existing_ >= 0 ? existing_ : shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (shm_.shmid < 0) return fail(nullptr);
+    shmid_ds info{};
+    if (existing_ >= 0 && (shmctl(existing_, IPC_STAT, &info) != 0 || info.shm_segsz < bytes)) return fail(nullptr);
     void* addr = shmat(shm_.shmid, nullptr, 0);
     if (addr == reinterpret_cast<void*>(-1)) {
         shmctl(shm_.shmid, IPC_RMID, nullptr);
@@ -85,6 +87,10 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
         return false;
     }
     if (!CreateShared(visual, depth, width, height, ownConnection)) {
+        if (existing_ >= 0) {
+            error = "cannot draw into the locker's screen";
+            return false;
+        }
         size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
         char* data = static_cast<char*>(std::calloc(bytes, 1));
         if (!data) {

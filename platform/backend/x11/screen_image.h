@@ -31,6 +31,9 @@ public:
     // a connection of their own (false: through `display`, in order with its other requests).
     bool Create(Display* display, Visual* visual, int depth, int width, int height, Drawable drawable,
                 std::string& error, bool ownConnection = true);
+    // Before Create: the pixels are the given System V segment (a locker's screen, which another
+    // process made), not memory of our own; Create fails when it cannot be attached.
+    void AttachTo(int segment) { existing_ = segment; }
     // Reads the drawable's picture at (0, 0) into the image; the drawable is at least as large.
     bool Capture(Drawable source);
     // Reads the image-sized area at (x, y) of a source of the given size into the image; where
@@ -66,6 +69,7 @@ private:
     bool putPending_ = false;    // ... which the server may not have read yet
     XImage* image_ = nullptr;
     XShmSegmentInfo shm_{};
+    int existing_ = -1;  // AttachTo's segment
     bool shared_ = false;
     Surface surface_;
 };

@@ -38,6 +38,7 @@ public:
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     int Dpi() override { return connection_.dpi(); }
     int ShareScreen() override { return connection_.image().segment(); }
+    uint32_t CoverId() override { return static_cast<uint32_t>(saver_->CoverWindow()); }
     RECT DialogArea() override;
     // The cover, a framework's window or our top-level windows show the screen, never the rest.
     bool ShowsBareScreen() override { return false; }
@@ -59,9 +60,13 @@ private:
 bool X11Backend::Open(X11Options options, std::string& error) {
     std::optional<Window> target;
     if (options.embedIn) target = static_cast<Window>(*options.embedIn);
+    const bool underLocker = options.lockerSegment >= 0;
+    if (underLocker) connection_.DrawInto(options.lockerSegment, options.lockerWidth, options.lockerHeight);
     if (!connection_.Open(options.programName, target, error)) return false;
+    // Under a locker the locker says it, once, for the screen it holds.
+    if (underLocker) QuietWhenConnectionLost();
     windows_ = std::make_unique<TopLevelSession>(connection_, options.programName, std::move(options.icon));
-    if (target) saver_ = std::make_unique<EmbeddedSession>(connection_, *target, false);
+    if (target) saver_ = std::make_unique<EmbeddedSession>(connection_, *target, underLocker);
     else saver_ = std::make_unique<CoverSession>(connection_, options.programName);
     desktop_ = std::move(options.desktop);
     Show(windows_.get());

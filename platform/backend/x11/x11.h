@@ -25,6 +25,11 @@ struct X11Options {
     // window), of that window's size. CaptureDesktop takes the framework's screenshot when there is
     // one; nothing is grabbed and no input is selected, waking is the framework's.
     std::optional<unsigned long> embedIn;
+    // Under a locker: embedIn is the locker's cover and the screen is the locker's, of this size in
+    // this System V segment (Backend::ShareScreen). Nothing is captured, selected or grabbed; the
+    // locker keeps the cover and hands on the input. -1: no locker.
+    int lockerSegment = -1;
+    int lockerWidth = 0, lockerHeight = 0;
 };
 
 // Opens the display named by $DISPLAY. Returns nullptr and a one-line `error` when the display
