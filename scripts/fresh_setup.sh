@@ -31,6 +31,8 @@ trap cleanup EXIT
 cp -a "$base/." "$try/"
 copy_tree "$here" "$try/src"
 mount_root "$try"
+# The compositor of the Wayland tests looks at /sys.
+mount --bind /sys "$try/sys" && root_mounts=("$try/sys" "${root_mounts[@]}") && mount --make-private "$try/sys"
 mkdir -p "$cache/.debs/$suite"
 mount --bind "$cache/.debs/$suite" "$try/var/cache/apt/archives" &&
     root_mounts=("$try/var/cache/apt/archives" "${root_mounts[@]}")
