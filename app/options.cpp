@@ -1,9 +1,13 @@
 // Option parsing: a table of names, each with a handler that checks and stores its value.
 #include "app/options.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +33,8 @@ struct OptionRow {
     const char* name;
     bool takesValue;
     Handler handler;  // nullptr for --help and --version, which end parsing
+    // The value may also be the next word: screen-saver settings programs pass it that way.
+    bool valueMayFollow = false;
 };
 
 bool Unsigned(std::string_view text, uint64_t max, uint64_t& value) {
@@ -106,7 +112,7 @@ constexpr OptionRow kOptions[] = {
     {"profile-dir", true, SetPath<&Options::profileDir>},
     {"script", true, SetPath<&Options::script>},
     {"root", false, SetRoot},
-    {"window-id", true, SetWindowId},
+    {"window-id", true, SetWindowId, true},
     {"help", false, nullptr},
     {"version", false, nullptr},
     {"module-info", false, nullptr},
@@ -187,7 +193,7 @@ std::optional<uint32_t> ParseWindowId(std::string_view text) {
 std::string UsageLine() {
     return "usage: korvane-bitmap6 [--backend=wayland|x11|headless] [--size=WxH] [--desktop=FILE.png] [--ticks=N]\n"
            "                       [--record=DIR] [--seed=N] [--profile-dir=DIR] [--script=FILE]\n"
-           "                       [--root | --window-id=ID] [--module-info] [/s | /c]\n";
+           "                       [--root | --window-id ID] [--module-info] [/s | /c]\n";
 }
 
 std::string UsageText() {
@@ -199,18 +205,20 @@ std::string UsageText() {
            "  --backend=wayland|x11|headless\n"
            "                          where to run: wayland when $WAYLAND_DISPLAY is set (or\n"
            "                          $XDG_RUNTIME_DIR/wayland-0 exists) and $XDG_SESSION_TYPE is not x11,\n"
-           "                          else x11 when $DISPLAY is set, else headless\n"
+           "                          else x11 when $DISPLAY is set (also when the named compositor does not\n"
+           "                          answer), else headless for a run with --ticks or --script\n"
            "  --size=WxH              headless screen size (default 640x480, or the --desktop picture's)\n"
            "  --desktop=FILE.png      the desktop picture to start from instead of the screen's\n"
            "  --ticks=N               end the run after N saver ticks (a headless saver needs this or --script)\n"
            "  --record=DIR            write the screen as DIR/frame-NNNNN.png after every tick\n"
            "  --seed=N                seed the random numbers with N instead of the time\n"
            "  --profile-dir=DIR       read and write control.ini in DIR\n"
-           "  --script=FILE           headless input events, one per line (see docs/headless.md); without\n"
-           "                          --ticks a saver ends 5 s after the last one\n"
+           "  --script=FILE           headless input events, one per line (see headless.md in the\n"
+           "                          documentation); without --ticks a saver ends 5 s after the last one\n"
            "  --root                  run the saver in the window $XSCREENSAVER_WINDOW names, else on the\n"
            "                          root window; the screen-saver framework wakes and locks\n"
-           "  --window-id=ID          run the saver in the X window ID (decimal or 0x hex)\n"
+           "  --window-id ID, --window-id=ID\n"
+           "                          run the saver in the X window ID (decimal or 0x hex)\n"
            "  --module-info           show the module definition and exit\n"
            "  --help, --version       show this text or the version and exit\n"
            "  --                      every word after this one belongs to the command line\n";
@@ -219,6 +227,30 @@ std::string UsageText() {
 bool IsSaverCommandLine(const std::string& commandLine) {
     return SelectLaunchMode(commandLine.c_str()) == LaunchMode::Saver;
 }
+
+namespace {
+
+// Whether a compositor listens on the socket libwayland would connect to: an absolute
+// $WAYLAND_DISPLAY, else one in $XDG_RUNTIME_DIR. A handed-over $WAYLAND_SOCKET counts as one.
+bool CompositorAnswers(const std::string& name, const char* runtime) {
+    if (const char* handed = std::getenv("WAYLAND_SOCKET"); handed && *handed) return true;
+    std::string path = name;
+    if (path.empty() || path[0] != '/') {
+        if (!runtime || !*runtime) return false;
+        path = std::string(runtime) + "/" + name;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return true;  // cannot tell: let the back end try and say what fails
+    bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN;
+    close(fd);
+    return answers;
+}
+
+}  // namespace
 
 WaylandSeen WaylandFromEnvironment() {
     WaylandSeen seen;
@@ -231,6 +263,8 @@ WaylandSeen WaylandFromEnvironment() {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const bool displayForced = display && *display && session && std::strcmp(session, "x11") == 0;
     seen.preferred = seen.available && !displayForced;
+    seen.name = name && *name ? name : "wayland-0";
+    seen.reachable = seen.available && CompositorAnswers(seen.name, runtime);
     return seen;
 }
 
@@ -243,8 +277,8 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     bool backendGiven = false;
     std::vector<std::string_view> words;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        std::string_view a = arg;
+    for (size_t at = 0; at < args.size(); ++at) {
+        std::string_view a = args[at];
         if (optionsEnded || a.size() <= 2 || a.substr(0, 2) != "--") {
             if (a == "--" && !optionsEnded) optionsEnded = true;
             else words.push_back(a);
@@ -254,6 +288,11 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
         std::string_view name = a.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
         const OptionRow* row = Find(name);
         if (!row) return Fail(std::string("unknown option ").append(a.substr(0, eq)), true);
+        std::string_view value = eq == std::string_view::npos ? std::string_view() : a.substr(eq + 1);
+        if (row->valueMayFollow && eq == std::string_view::npos && at + 1 < args.size()) {
+            value = args[++at];
+            eq = 0;
+        }
         if (row->takesValue && eq == std::string_view::npos)
             return Fail(std::string("option --").append(name).append(" needs a value (--").append(name).append("=...)"));
         if (!row->takesValue && eq != std::string_view::npos)
@@ -263,7 +302,6 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
             r.out = AnswerFor(name);
             return r;
         }
-        std::string_view value = eq == std::string_view::npos ? std::string_view() : a.substr(eq + 1);
         if (std::string e = row->handler(o, value); !e.empty()) return Fail(std::string("--").append(name).append(": ").append(e));
         backendGiven = backendGiven || name == "backend";
     }
@@ -271,7 +309,21 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
         if (i) o.commandLine += ' ';
         o.commandLine += words[i];
     }
+    // A named compositor that does not answer, beside a display: the session's X server, said once.
+    if (!backendGiven && o.backend == BackendKind::Wayland && !wayland.reachable && haveDisplay) {
+        o.backend = BackendKind::X11;
+        r.err = std::string(kProgramName) + ": no Wayland compositor answers at '" + wayland.name +
+                "'; using the X display\n";
+    }
     if (std::string e = ResolveFramework(o, backendGiven, haveDisplay, frameworkWindowVar); !e.empty()) return Fail(e);
+    // Headless is the default without a display only for a run that says how it ends; anything
+    // else would be a saver or dialog nobody sees.
+    if (!backendGiven && !haveDisplay && !wayland.available && !o.ticks && o.script.empty()) {
+        ParseOutcome none = Fail("no display to run on: neither $DISPLAY nor $WAYLAND_DISPLAY is set "
+                                 "(--backend=headless runs without one)");
+        none.exitCode = 1;
+        return none;
+    }
     const BackendRow& chosen = BackendOf(o.backend);
     if (const char* why = chosen.unavailable(here)) return Fail(std::string("--backend=") + chosen.name + ": " + why);
     if (o.backend != BackendKind::Headless && !o.script.empty())

@@ -49,10 +49,12 @@ struct ParseOutcome {
 // `args` are the arguments after the program name. `haveDisplay` is whether $DISPLAY is set;
 // `wayland` whether a Wayland compositor is there to connect to, and whether it is the default
 // (see WaylandFromEnvironment). Together they decide the default back end: Wayland, else X11,
-// else headless. `frameworkWindowVar` is $XSCREENSAVER_WINDOW (nullptr when unset).
+// else headless for a run with --ticks or --script (without them: no display, exit 1). `frameworkWindowVar` is $XSCREENSAVER_WINDOW (nullptr when unset).
 struct WaylandSeen {
     bool available = false;  // $WAYLAND_DISPLAY is set or $XDG_RUNTIME_DIR/wayland-0 exists
     bool preferred = false;  // available, and $DISPLAY is not forced
+    bool reachable = true;   // a compositor answers on its socket
+    std::string name{};      // the compositor's name, for messages
 };
 ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay,
                           const char* frameworkWindowVar = nullptr, WaylandSeen wayland = {});

@@ -2,49 +2,86 @@
 # Builds the Debian package from a scratch copy of the tree (so that no build product lands in
 # the tree), checks it with lintian, unpacks it and tries what it installed: the program's version
 # and module definition, the link in the screen-saver daemon's folder of hacks, the daemon's
-# configuration file and the desktop entry.
+# configuration file, the desktop entry, the icon and the manual.
 #
-#   scripts/check_package.sh            KORVANE_PACKAGE_JOBS=N sets the build's jobs (default: all cores)
+#   scripts/check_package.sh                     builds with what this system has installed
+#   scripts/check_package.sh --clean-root SUITE  builds in a fresh Debian root (bookworm, trixie)
+#                                                that has only build-essential and the package's
+#                                                declared build dependencies, then checks there
+#
+# KORVANE_PACKAGE_JOBS=N sets the build's jobs (default: all cores).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$here/scripts/tree_lib.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-package.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+cleanup() {
+    unmount_root
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
 src=$scratch/korvane-bitmap6
 root=$scratch/root
 mkdir -p "$src" "$root"
+jobs=${KORVANE_PACKAGE_JOBS:-$(nproc)}
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-# The tree as git sees it, uncommitted changes included; without git, everything but the builds.
-if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git -C "$here" ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' f; do [ -e "$here/$f" ] && printf '%s\0' "$f"; done |
-        tar -C "$here" --null -T - -cf - | tar -C "$src" -xf -
-else
-    tar -C "$here" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$src" -xf -
+start=$SECONDS
+if [ "${1:-}" = --clean-root ]; then
+    suite=${2:?usage: scripts/check_package.sh --clean-root SUITE}
+    base=$(bash "$here/scripts/debian_root.sh" "$suite" "build-essential-$suite" build-essential)
+    clean=$scratch/clean
+    echo "Copying the $suite root with build-essential alone ($base)"
+    cp -a "$base" "$clean"
+    copy_tree "$here" "$clean/build/korvane-bitmap6"
+    mount_root "$clean"
+    in_clean() { chroot "$clean" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive "$@"; }
+    in_clean apt-get update -q >"$scratch/deps.log" 2>&1 || { cat "$scratch/deps.log" >&2; fail "apt-get update failed"; }
+    # Exactly what debian/control declares, nothing the tree's own set-up would add.
+    in_clean bash -c 'cd /build/korvane-bitmap6 && apt-get build-dep -y -q --no-install-recommends ./' \
+        >>"$scratch/deps.log" 2>&1 || { tail -n 30 "$scratch/deps.log" >&2; fail "the build dependencies do not install"; }
+    echo "Build dependencies installed in $((SECONDS - start)) s; building the package"
+    built=$SECONDS
+    in_clean bash -c "cd /build/korvane-bitmap6 && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b" \
+        >"$scratch/build.log" 2>&1 || { tail -n 60 "$scratch/build.log" >&2; fail "dpkg-buildpackage failed in the clean $suite root"; }
+    echo "Built in a clean $suite root in $((SECONDS - built)) s"
+    # The checks' own tools come after the build, so that the build saw none of them.
+    in_clean apt-get install -y -q --no-install-recommends lintian libxml2-utils desktop-file-utils \
+        >>"$scratch/deps.log" 2>&1 || { tail -n 30 "$scratch/deps.log" >&2; fail "the checks' tools do not install"; }
+    in_clean env KORVANE_PACKAGE_BUILT=/build bash /build/korvane-bitmap6/scripts/check_package.sh
+    echo "Clean-root package build and check on $suite passed in $((SECONDS - start)) s"
+    exit 0
 fi
 
-start=$SECONDS
-echo "Building the package in $scratch"
-(cd "$src" && DEB_BUILD_OPTIONS="parallel=${KORVANE_PACKAGE_JOBS:-$(nproc)} ${DEB_BUILD_OPTIONS:-}" \
-    dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 || {
-    tail -n 60 "$scratch/build.log" >&2
-    fail "dpkg-buildpackage failed"
-}
-echo "Built in $((SECONDS - start)) s"
+if [ -n "${KORVANE_PACKAGE_BUILT:-}" ]; then
+    # Built already (the clean-root run above): check what is there.
+    scratch_built=$KORVANE_PACKAGE_BUILT
+    src=$scratch_built/korvane-bitmap6
+else
+    scratch_built=$scratch
+    copy_tree "$here" "$src"
+    echo "Building the package in $scratch"
+    (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+        dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 || {
+        tail -n 60 "$scratch/build.log" >&2
+        fail "dpkg-buildpackage failed"
+    }
+    echo "Built in $((SECONDS - start)) s"
+fi
 
 version=$(cd "$src" && dpkg-parsechangelog -S Version)
 upstream=${version%-*}
-deb=$scratch/korvane-bitmap6_${version}_$(dpkg --print-architecture).deb
+deb=$scratch_built/korvane-bitmap6_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb") was built"
 
 # Errors and warnings fail; informational and pedantic tags are shown for a reader to weigh.
 rc=0
-report=$(lintian --fail-on error,warning --display-info --pedantic "$scratch"/korvane-bitmap6_"${version}"_*.changes 2>&1) ||
+report=$(lintian --fail-on error,warning --display-info --pedantic "$scratch_built"/korvane-bitmap6_"${version}"_*.changes 2>&1) ||
     rc=$?
 grep -v 'running with root privileges' <<<"$report" || true
 [ "$rc" -eq 0 ] || fail "lintian reports errors or warnings (lintian --info explains each tag)"
@@ -53,11 +90,12 @@ echo "ok: lintian reports no error and no warning"
 listing=$(dpkg -c "$deb")
 for f in usr/bin/korvane-bitmap6 usr/share/man/man6/korvane-bitmap6.6.gz \
     usr/share/applications/korvane-bitmap6.desktop usr/share/xscreensaver/config/korvane-bitmap6.xml \
-    usr/libexec/xscreensaver/korvane-bitmap6; do
+    usr/libexec/xscreensaver/korvane-bitmap6 usr/share/icons/hicolor/32x32/apps/korvane-bitmap6.png \
+    usr/share/doc/korvane-bitmap6/manual.md usr/share/doc/korvane-bitmap6/headless.md; do
     grep -q " \./$f\( -> .*\)\?$" <<<"$listing" || fail "the package holds no /$f"
 done
 grep -qw fonts-liberation <<<"$(dpkg-deb -f "$deb" Depends)" || fail "the package does not depend on fonts-liberation"
-echo "ok: the package holds the program, its man page, desktop entry, daemon configuration and link"
+echo "ok: the package holds the program, its man page, desktop entry, icon, manual, daemon configuration and link"
 
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/korvane-bitmap6
@@ -84,6 +122,13 @@ xmllint --noout "$xml" || fail "the daemon's configuration file does not parse"
     fail "the configuration file names another program than the link"
 [ "$(xmllint --xpath 'string(/screensaver/@_label)' "$xml")" = "$label" ] || fail "the configuration file's label is not '$label'"
 desktop-file-validate "$root/usr/share/applications/korvane-bitmap6.desktop" || fail "the desktop entry does not validate"
+grep -qx "Icon=korvane-bitmap6" "$root/usr/share/applications/korvane-bitmap6.desktop" || fail "the desktop entry names no icon"
+[ "$(head -c 8 "$root/usr/share/icons/hicolor/32x32/apps/korvane-bitmap6.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "the icon is no PNG file"
+# Every file the man page names is in the package.
+for named in $(zcat "$root/usr/share/man/man6/korvane-bitmap6.6.gz" | grep -o '/usr/share/[^ ]*\.md' | sort -u); do
+    [ -f "$root$named" ] || fail "the man page names $named, which the package does not hold"
+done
 echo "ok: the daemon's configuration file parses and names the program; the desktop entry validates"
 
 echo "Package check passed in $((SECONDS - start)) s"

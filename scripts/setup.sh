@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Set-up for a fresh Debian 12 machine: installs what is missing, builds, then runs the saver
+# Set-up for a fresh Debian 12 or 13 machine: installs what is missing, builds, then runs the saver
 # ("run") or the tests ("test").
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 what=${1:-}
+# Jobs for every build and test run below (KORVANE_JOBS=N on a shared machine).
+jobs=${KORVANE_JOBS:-$(nproc)}
+export KORVANE_JOBS=$jobs KORVANE_PACKAGE_JOBS=${KORVANE_PACKAGE_JOBS:-$jobs} KORVANE_FUZZ_JOBS=${KORVANE_FUZZ_JOBS:-$jobs}
 
-packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
-          fonts-liberation libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
-          x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev
-          libxtst-dev xserver-xephyr)
-# The Debian package's build and its checks (scripts/check_package.sh).
-packages+=(debhelper dpkg-dev lintian desktop-file-utils)
-# libFuzzer's runtime: Debian's clang only recommends it.
-packages+=(libclang-rt-14-dev)
-# The Wayland back end and its end-to-end tests under headless sway.
-packages+=(libwayland-dev wayland-protocols libxkbcommon-dev sway wtype grim)
+# What building the program and running it needs.
+run_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxrandr-dev libxinerama-dev
+              libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libwayland-dev wayland-protocols
+              libxkbcommon-dev fonts-liberation)
+# The suite, the benchmarks and the X end-to-end tests.
+test_packages=(build-essential libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
+               x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev libxtst-dev
+               xserver-xephyr procps)
+# The Debian package's build and its checks (scripts/check_package.sh), also in clean Debian roots.
+test_packages+=(debhelper dpkg-dev lintian desktop-file-utils debootstrap)
+# libFuzzer's runtime: Debian's clang only recommends it; the unversioned name follows each
+# release's clang (14 on Debian 12, 19 on Debian 13).
+test_packages+=(libclang-rt-dev)
+# The Wayland end-to-end tests under headless sway.
+test_packages+=(sway wtype grim)
 
-install_missing() {
+install_missing() {  # install_missing PACKAGE...
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -44,17 +52,17 @@ make_wayland_test_user() {
 build() {  # build DIR [cmake options...]
     local dir=$1
     shift
-    cmake -S "$here" -B "$dir" -G Ninja -DKORVANE_COMPILE_JOBS="$(nproc)" "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    cmake -S "$here" -B "$dir" -G Ninja -DKORVANE_COMPILE_JOBS="$jobs" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
 }
 
 case "$what" in
     run)
-        install_missing
-        build "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
+        install_missing "${run_packages[@]}"
+        build "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF
         program="$here/build/release/korvane-bitmap6"
-        if [ -n "${DISPLAY:-}" ]; then
-            echo "Running the saver full screen on $DISPLAY: a key, a click or a mouse move ends it."
+        if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+            echo "Running the saver full screen: a key, a click or a mouse move ends it."
             exec "$program" /s
         fi
         frames="$here/build/frames"
@@ -65,18 +73,33 @@ case "$what" in
         echo "Wrote $(ls "$frames" | wc -l) frames to $frames"
         ;;
     test)
-        install_missing
+        install_missing "${run_packages[@]}" "${test_packages[@]}"
         make_wayland_test_user
         build "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_WERROR=ON
         # The package and the fuzz targets are builds of their own; the tests come last, so that
         # their summary closes the output.
         bash "$here/scripts/check_package.sh"  # Release, no sanitizers
         bash "$here/scripts/fuzz_smoke.sh" 5
+        # Debian 13's compiler and libraries: build, unit tests and package in a root of its own.
+        if grep -qx 'VERSION_CODENAME=trixie' /etc/os-release; then
+            echo "This system is Debian 13: the tree was built and tested with its compiler above"
+        elif [ "$(id -u)" -eq 0 ]; then
+            bash "$here/scripts/check_debian13.sh"
+        else
+            echo "Not root: the Debian 13 build (scripts/check_debian13.sh) needs root and is left out"
+        fi
         cd "$here/build/test"
-        ctest -j "$(nproc)" --output-on-failure --timeout 300
+        ctest -j "$jobs" --output-on-failure --timeout 300
+        ;;
+    packages)  # the list for "run" or "test", one a line, for roots made elsewhere
+        case "${2:-}" in
+            run) printf '%s\n' "${run_packages[@]}" ;;
+            test) printf '%s\n' "${run_packages[@]}" "${test_packages[@]}" ;;
+            *) echo "usage: scripts/setup.sh packages run|test" >&2; exit 2 ;;
+        esac
         ;;
     *)
-        echo "usage: scripts/setup.sh run|test" >&2
+        echo "usage: scripts/setup.sh run|test|packages run|test" >&2
         exit 2
         ;;
 esac

@@ -1,5 +1,7 @@
 // Framework mode from the command line and the framework's variable: which window, what the
 // saver's command line becomes, and what does not go with it.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/options.h"
@@ -29,6 +31,9 @@ TEST(FrameworkOptions, TheWindowComesFromTheOptionTheVariableOrTheRoot) {
         {{"/s"}, "0x2a00007", 0x2a00007},
         {{"--root", "/S"}, nullptr, 0},
         {{"--root", "--ticks=3", "--seed=1"}, nullptr, 0},
+        // As settings programs start a hack: the id as the next word.
+        {{"--root", "--window-id", "0x200001"}, nullptr, 0x200001},
+        {{"--window-id", "29360133", "/s"}, "0x2a00007", 29360133},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + " XSCREENSAVER_WINDOW=" + (c.var ? c.var : "(unset)"));
@@ -80,6 +85,9 @@ TEST(FrameworkOptions, WhatDoesNotGoWithItIsRefusedWithTwo) {
         {{"--window-id=0x100000000"}, true, nullptr, nullptr},
         {{"--window-id=12abc"}, true, nullptr, nullptr},
         {{"--window-id=0xfg"}, true, nullptr, nullptr},
+        {{"--window-id"}, true, nullptr, "korvane-bitmap6: option --window-id needs a value (--window-id=...)\n"},
+        {{"--window-id", "/s"}, true, nullptr, "korvane-bitmap6: --window-id: bad window id '/s' (decimal or 0x hex, not 0)\n"},
+        {{"--window-id", "--root"}, true, nullptr, nullptr},
         {{"--window-id="}, true, nullptr, nullptr},
         {{"--root=1"}, true, nullptr, "korvane-bitmap6: option --root takes no value\n"},
         {{"--root", "/c"}, true, nullptr,

@@ -59,7 +59,7 @@ TEST(Options, ValuesAreStored) {
 TEST(Options, DefaultsDependOnTheDisplay) {
     ParseOutcome withDisplay = ParseOptions({"/s"}, true);
     EXPECT_EQ(withDisplay.options.backend, BackendKind::X11);
-    ParseOutcome without = ParseOptions({"/c"}, false);
+    ParseOutcome without = ParseOptions({"--script=s", "/c"}, false);
     ASSERT_TRUE(without.run) << without.err;
     EXPECT_EQ(without.options.backend, BackendKind::Headless);
     EXPECT_EQ(without.options.width, 640);
@@ -67,14 +67,14 @@ TEST(Options, DefaultsDependOnTheDisplay) {
     EXPECT_FALSE(without.options.sizeGiven);
     EXPECT_FALSE(without.options.ticks.has_value());
     EXPECT_FALSE(without.options.seed.has_value());
-    EXPECT_EQ(ParseOptions({"--size=1x2", "--size=3x4"}, false).options.width, 3) << "the last one counts";
+    EXPECT_EQ(ParseOptions({"--size=1x2", "--size=3x4"}, true).options.width, 3) << "the last one counts";
 }
 
 TEST(Options, SizesAndNumbersAtTheirLimits) {
-    EXPECT_EQ(ParseOptions({"--size=16384x16384"}, false).options.height, 16384);
-    EXPECT_EQ(ParseOptions({"--size=1x1"}, false).options.width, 1);
+    EXPECT_EQ(ParseOptions({"--size=16384x16384"}, true).options.height, 16384);
+    EXPECT_EQ(ParseOptions({"--size=1x1"}, true).options.width, 1);
     EXPECT_EQ(ParseOptions({"--ticks=4294967295"}, false).options.ticks, 4294967295u);
-    EXPECT_EQ(ParseOptions({"--seed=4294967295"}, false).options.seed, 4294967295u);
+    EXPECT_EQ(ParseOptions({"--seed=4294967295"}, true).options.seed, 4294967295u);
     EXPECT_EQ(ParseOptions({"--backend=x11"}, true).options.backend, BackendKind::X11);
 }
 
@@ -171,15 +171,15 @@ TEST(Options, AHeadlessSaverRunNeedsSomethingThatEndsIt) {
         bool display;
         bool runs;
     } cases[] = {
-        {{"/s"}, false, false},
-        {{"-S"}, false, false},
+        {{"--backend=headless", "/s"}, false, false},
+        {{"--backend=headless", "-S"}, false, false},
         {{"--backend=headless", "/s"}, true, false},
-        {{"--record=f", "--seed=1", "/s"}, false, false},
+        {{"--backend=headless", "--record=f", "--seed=1", "/s"}, false, false},
         {{"--ticks=1", "/s"}, false, true},
         {{"--script=s.txt", "/s"}, false, true},
-        {{"/c"}, false, true},  // a configure dialog ends when nothing is left to happen
-        {{}, false, true},
-        {{"/s", "x"}, false, true},
+        {{"--backend=headless", "/c"}, false, true},  // a configure dialog ends when nothing is left to happen
+        {{"--backend=headless"}, false, true},
+        {{"--backend=headless", "/s", "x"}, false, true},
         {{"/s"}, true, true},  // on X the user wakes it
     };
     for (const auto& c : cases) {
@@ -188,6 +188,68 @@ TEST(Options, AHeadlessSaverRunNeedsSomethingThatEndsIt) {
         EXPECT_EQ(r.run, c.runs);
         EXPECT_EQ(r.err, c.runs ? "" : kRefusal);
         EXPECT_EQ(r.exitCode, c.runs ? 0 : 2);
+    }
+}
+
+// Nothing to show a window on and no headless run asked for: one line and 1, whatever the mode.
+TEST(Options, WithoutADisplayEveryModeSaysSoWithOne) {
+    const char* const kNoDisplay =
+        "korvane-bitmap6: no display to run on: neither $DISPLAY nor $WAYLAND_DISPLAY is set "
+        "(--backend=headless runs without one)\n";
+    const Args cases[] = {{"/s"}, {"-s"}, {"s"}, {"/c"}, {}, {"/p", "123"}, {"/s", "x"}, {"--record=f", "/s"}, {"--size=9x9"}};
+    for (const Args& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        ParseOutcome r = ParseOptions(args, false);
+        EXPECT_FALSE(r.run);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, kNoDisplay);
+        EXPECT_EQ(r.out, "");
+    }
+    for (const char* answer : {"--help", "--version", "--module-info"}) {
+        ParseOutcome r = ParseOptions({"/s", answer}, false);
+        EXPECT_EQ(r.exitCode, 0) << answer;
+        EXPECT_NE(r.out, "") << answer;
+    }
+    // A named compositor, reachable or not, is the back end's to open and to report.
+    EXPECT_EQ(ParseOptions({"/c"}, false, nullptr, WaylandSeen{true, true, false, "gone"}).options.backend,
+              BackendKind::Wayland);
+}
+
+// A named compositor that does not answer gives way to the X display, with one line; asked for
+// by name, or with no display beside it, it stays.
+TEST(Options, ASilentCompositorFallsBackToTheDisplay) {
+    const WaylandSeen silent{true, true, false, "wayland-9"};
+    const struct {
+        Args args;
+        bool display;
+        BackendKind backend;
+        const char* err;
+    } cases[] = {
+        {{"/s"}, true, BackendKind::X11, "korvane-bitmap6: no Wayland compositor answers at 'wayland-9'; using the X display\n"},
+        {{"/c"}, true, BackendKind::X11, "korvane-bitmap6: no Wayland compositor answers at 'wayland-9'; using the X display\n"},
+        {{"--backend=wayland", "/s"}, true, BackendKind::Wayland, ""},
+        {{"/s"}, false, BackendKind::Wayland, ""},
+        {{"--backend=headless", "/c"}, true, BackendKind::Headless, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ParseOutcome r = ParseOptions(c.args, c.display, nullptr, silent);
+        ASSERT_TRUE(r.run) << r.err;
+        EXPECT_EQ(r.options.backend, c.backend);
+        EXPECT_EQ(r.err, c.err);
+    }
+    ParseOutcome answering = ParseOptions({"/s"}, true, nullptr, WaylandSeen{true, true, true, "wayland-1"});
+    EXPECT_EQ(answering.options.backend, BackendKind::Wayland);
+    EXPECT_EQ(answering.err, "");
+}
+
+// Only --window-id takes its value as the next word; the others keep the one form.
+TEST(Options, OnlyTheWindowIdTakesTheNextWord) {
+    for (const char* name : {"--size", "--ticks", "--seed", "--backend", "--desktop", "--record", "--script", "--profile-dir"}) {
+        ParseOutcome r = ParseOptions({name, "1", "/s"}, true);
+        EXPECT_FALSE(r.run) << name;
+        EXPECT_EQ(r.exitCode, 2) << name;
+        EXPECT_NE(r.err.find("needs a value"), std::string::npos) << name << ": " << r.err;
     }
 }
 
@@ -247,6 +309,8 @@ TEST(Options, AnyInputIsAnsweredSoundly) {
             EXPECT_LE(r.options.height, 16384);
         } else if (r.exitCode == 0) {
             EXPECT_FALSE(r.out.empty());
+        } else if (r.exitCode == 1) {
+            EXPECT_EQ(r.err.rfind("korvane-bitmap6: no display to run on", 0), 0u) << r.err;
         } else {
             EXPECT_EQ(r.exitCode, 2);
             EXPECT_EQ(r.err.rfind("korvane-bitmap6: ", 0), 0u);

@@ -39,7 +39,10 @@ protected:
     }
 
     // Parses and applies the options, with the profile kept in the test's own folder.
+    // A headless run (asked for by name: without a display and without --ticks or --script
+    // nothing else would choose it).
     Options Parse(std::vector<std::string> args) {
+        args.insert(args.begin(), "--backend=headless");
         args.push_back("--profile-dir=" + Path("profile"));
         ParseOutcome r = ParseOptions(args, false);
         EXPECT_TRUE(r.run) << r.err;

@@ -1,5 +1,7 @@
 // Window frames and the system menu: the room frames take, their painting, hit testing, and the
 // per-window system menu with its Close item.
+#include <algorithm>
+
 #include "tests/dialogs/dialogs_fixture.h"
 
 namespace {

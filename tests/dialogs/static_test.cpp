@@ -1,5 +1,7 @@
 // Statics: text alignment and wrapping, the mnemonic underline, grey text when disabled, icons,
 // frames that leave their inside alone, and texts with umlauts.
+#include <algorithm>
+
 #include "tests/dialogs/dialogs_fixture.h"
 
 namespace {
@@ -73,14 +75,41 @@ TEST_F(StaticTest, MnemonicIsUnderlinedNotShown) {
         [](HWND dialog) {
             SetDlgItemText(dialog, 30, "&Kennwort:");
             SetDlgItemText(dialog, 31, "Kennwort:");
+            SetDlgItemText(dialog, 35, "K");
         },
         [&](HWND dialog) {
-            // The same text with one more line of ink under the K; no '&' drawn.
-            const int with = CountInClient(GetDlgItem(dialog, 30), GetSysColor(COLOR_WINDOWTEXT));
-            const int without = CountInClient(GetDlgItem(dialog, 31), GetSysColor(COLOR_WINDOWTEXT));
-            EXPECT_GT(with, without);
-            EXPECT_LT(with, without + 15);
-            EXPECT_EQ(InkColumns(GetDlgItem(dialog, 30)).first, InkColumns(GetDlgItem(dialog, 31)).first);
+            // Against the same text without '&': ink is only added, never moved or taken away (no
+            // '&' drawn, nothing shifted), and all of it is one line under the K alone, wherever
+            // the font puts its underline and however wide it draws the letter.
+            const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+            RECT r, kr;
+            GetClientRect(GetDlgItem(dialog, 30), &r);
+            GetClientRect(GetDlgItem(dialog, 35), &kr);
+            const std::vector<COLORREF> with = ClientPixels(GetDlgItem(dialog, 30));
+            const std::vector<COLORREF> without = ClientPixels(GetDlgItem(dialog, 31));
+            const std::vector<COLORREF> k = ClientPixels(GetDlgItem(dialog, 35));
+            int kLeft = kr.right, kRight = -1, kBottom = -1;
+            for (int y = 0; y < kr.bottom; ++y)
+                for (int x = 0; x < kr.right; ++x)
+                    if (k[static_cast<size_t>(y * kr.right + x)] == ink)
+                        kLeft = std::min(kLeft, x), kRight = std::max(kRight, x), kBottom = y;
+            ASSERT_GE(kRight, 0) << "no K drawn";
+            int added = 0, top = r.bottom, bottom = -1, left = r.right, right = -1;
+            for (int y = 0; y < r.bottom; ++y)
+                for (int x = 0; x < r.right; ++x) {
+                    const size_t i = static_cast<size_t>(y * r.right + x);
+                    if (with[i] == without[i]) continue;
+                    EXPECT_EQ(with[i], ink) << "at " << x << "," << y;
+                    ++added;
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+            ASSERT_GT(added, 0) << "no underline";
+            EXPECT_GT(top, kBottom) << "the line is not under the letter";
+            EXPECT_LE(bottom - top, 1) << "more than one line of ink was added";
+            // The letter's cell, not the word's: at most its side bearings beyond its ink.
+            EXPECT_GE(left, kLeft - 2);
+            EXPECT_LE(right, kRight + 2);
         });
 }
 

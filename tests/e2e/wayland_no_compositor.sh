@@ -22,9 +22,8 @@ mkdir -p "$E2E_TMP/profile"
 run 2 '--backend=wayland: no compositor to connect to ($WAYLAND_DISPLAY is not set)' -- --backend=wayland /s
 run 1 "cannot connect to the Wayland compositor 'korvane-none'" WAYLAND_DISPLAY=korvane-none -- --backend=wayland /s
 run 1 "cannot connect to the Wayland compositor 'korvane-none'" WAYLAND_DISPLAY=korvane-none -- --backend=wayland /c
-# Without --backend: Wayland first, even beside a $DISPLAY ...
-run 1 "cannot connect to the Wayland compositor 'korvane-none'" WAYLAND_DISPLAY=korvane-none DISPLAY=:4999 -- /s
-# ... unless the session is an X session, which forces $DISPLAY.
+# Without --backend, beside a $DISPLAY, a compositor that does not answer gives way to the display
+# (tests/e2e/invocation.sh); an X session forces $DISPLAY whatever the compositor.
 run 1 "cannot open the X display ':4999'" WAYLAND_DISPLAY=korvane-none DISPLAY=:4999 XDG_SESSION_TYPE=x11 -- /s
 # $XDG_RUNTIME_DIR/wayland-0 counts as a named compositor.
 touch "$E2E_TMP/wayland-0"

@@ -1,5 +1,8 @@
 // Text: the dialog font's metrics, Windows-1252 glyphs, TextOut and DrawText layout.
 #include "platform/gdi/font.h"
+
+#include <algorithm>
+
 #include "tests/gdi/fixture.h"
 
 namespace gdi_test {
