@@ -88,6 +88,11 @@ case "$what" in
         else
             echo "Not root: the Debian 13 build (scripts/check_debian13.sh) needs root and is left out"
         fi
+        # Debian 13's compositor for the Wayland tests, made once here rather than by the first
+        # test that needs it (within its time limit).
+        if [ "$(id -u)" -eq 0 ]; then
+            bash "$here/scripts/debian_root.sh" trixie sway-trixie sway swaybg grim wtype wayland-utils >/dev/null
+        fi
         cd "$here/build/test"
         ctest -j "$jobs" --output-on-failure --timeout 300
         ;;
