@@ -191,7 +191,9 @@ int Main(int argc, char** argv) {
     ParseOutcome parsed =
         ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"), WaylandFromEnvironment());
     std::cout << parsed.out << std::flush;
-    std::cerr << parsed.err << std::flush;
+    // A saver process under a locker parses the locker's own command line: what there is to say
+    // of it (the compositor fallback) the locker has said.
+    if (!parsed.run || !std::getenv(win::backend::kLockFdVariable)) std::cerr << parsed.err << std::flush;
     if (!parsed.run) return parsed.exitCode;
     const Options& options = parsed.options;
 
