@@ -76,7 +76,9 @@ TEST(UserWipeTest, SecretBuffersAreLockedPagesOfTheirOwn) {
         EXPECT_TRUE(r.dontDump);
         EXPECT_GE(r.end - reinterpret_cast<uintptr_t>(data), s->capacity());
         s.reset();
-        EXPECT_EQ(locked_memory::RangeOf(data).start, 0u);  // unmapped
+        // Given back: no longer a locked page of ours (the address may already hold another mapping,
+        // such as the buffer of the read of /proc/self/smaps itself).
+        EXPECT_FALSE(locked_memory::RangeOf(data).locked);
     }
 }
 
