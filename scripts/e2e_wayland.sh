@@ -285,3 +285,52 @@ wl_profile() {
     e2e_profile "$@"
     wl_own "$E2E_TMP/profile"
 }
+
+# wl_shows RRGGBB: true when any pixel of the outputs has that colour (one grim of the whole
+# layout, every pixel looked at, not a few points).
+wl_shows() {
+    local shot=$E2E_TMP/shot.ppm magic w h
+    wl_tool grim -t ppm - >"$shot" || e2e_fail "grim could not read the outputs"
+    { read -r magic; read -r w h; } <"$shot"
+    [ "$magic" = P6 ] && [ -n "$w" ] && [ -n "$h" ] || e2e_fail "grim wrote no picture"
+    # grep reads to the end (no -q): an early exit would fail the pipe, and so the match.
+    tail -c $((w * h * 3)) "$shot" | od -An -v -tx1 -w3 | tr -d ' ' | grep -cx "$1" >/dev/null
+}
+
+# wl_desktop_sees RRGGBB: before a run, the desktop window of that colour shows and gets a key,
+# so that a test's later "none seen" and "no key" can fail at all; it then holds 1 key press.
+wl_desktop_sees() {
+    wl_shows "$1" || e2e_fail "the desktop's colour $1 is not seen on the outputs before the run"
+    wl_type z
+    [ "$(wl_desktop_keys)" = 1 ] || e2e_fail "the desktop window does not get keys before the run"
+}
+
+# wl_start_locked_run RRGGBB ARGS...: the Wayland lock tests' start: sway with one 640 x 480
+# output, a desktop window of that colour (seen, and given a key), then a protected "/s" on a
+# black picture (so that anything of the desktop's colour on the output is the desktop itself).
+# Returns once its saver process has joined the locker (which covers first); WL_SAVER names it.
+wl_start_locked_run() {
+    local desktop=$1
+    shift
+    wl_start_sway 640 480
+    wl_start_desktop "$desktop"
+    wl_desktop_sees "$desktop"
+    "$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
+    wl_own "$E2E_TMP/black.png"
+    e2e_protected_profile
+    wl_own "$E2E_TMP/profile"
+    wl_start_saver --desktop="$E2E_TMP/black.png" --seed=1 "$@" /s
+    WL_SAVER=$(e2e_saver_process 15) || e2e_fail "no saver process under the locker"
+}
+
+# wl_unlock WHAT: a key brings the prompt, the right password ends the run with 0, and the
+# compositor's lock is let go.
+wl_unlock() {
+    wl_type x
+    e2e_still_running 0.6 || e2e_fail "$1: a key ended the protected saver (exit $E2E_RC)"
+    wl_type geheim -k Return
+    e2e_wait_exit 5 || e2e_fail "$1: the right password did not end the saver"
+    [ "$E2E_RC" = 0 ] || e2e_fail "$1: exit code $E2E_RC after the right password, expected 0"
+    wl_as_user "$WL_PROBE" locked && e2e_fail "$1: the lock is still held after the saver ended"
+    e2e_pass "$1: the right password ends the run with 0 and lets the lock go"
+}
