@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the saver on headless sway: the time from starting "/s" to an output that shows the
 # saver's pixels (grim sees the cover), and the CPU time of the band phase per minute, read from
-# /proc/PID/schedstat (time on a CPU, in nanoseconds).
+# /proc/PID/schedstat (time on a CPU, in nanoseconds) of the locker and its saver process, and their
+# wake-ups.
 #
 #   scripts/measure_wayland.sh PATH-TO-korvane-bitmap6 [WIDTH HEIGHT [SECONDS [SEED]]]
 #
@@ -37,14 +38,20 @@ echo "start to covered output at ${width}x${height}: $(printf '%s\n' "${times[@]
 
 # The band phase at once (no intro), at the default speed of 250 ms a step.
 wl_profile introType=-3
-on_cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
+# The locker and the saver process it runs, counted together; the saver process's wake-ups alone
+# (voluntary and involuntary context switches) as well.
+pids() { echo "$SAVER_PID" $(pgrep -P "$SAVER_PID" -x korvane-bitmap6); }
+on_cpu_ns() { local p s=0; for p in $(pids); do s=$((s + $(awk '{ print $1 }' "/proc/$p/schedstat"))); done; echo $s; }
+switches() { awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }' "/proc/$1/status"; }
 wl_start_saver --seed="$seed" /s
 e2e_still_running 2 || e2e_fail "the saver ended by itself"
-before=$(on_cpu_ns "$SAVER_PID")
+saver=$(pgrep -P "$SAVER_PID" -x korvane-bitmap6) || e2e_fail "no saver process under the locker"
+before=$(on_cpu_ns) sw0=$(switches "$saver") lw0=$(switches "$SAVER_PID")
 e2e_still_running "$seconds" || e2e_fail "the saver ended by itself"
-after=$(on_cpu_ns "$SAVER_PID")
-awk -v ns=$((after - before)) -v s="$seconds" -v seed="$seed" 'BEGIN {
-    printf "band phase (seed %s): %.3f s of CPU over %d s, %.3f s per minute (%.2f%% of one core)\n",
-           seed, ns / 1e9, s, ns / 1e9 * 60 / s, 100 * ns / 1e9 / s }'
+after=$(on_cpu_ns) sw1=$(switches "$saver") lw1=$(switches "$SAVER_PID")
+awk -v ns=$((after - before)) -v s="$seconds" -v seed="$seed" -v sw=$((sw1 - sw0)) -v lw=$((lw1 - lw0)) 'BEGIN {
+    printf "band phase (seed %s): %.3f s of CPU over %d s, %.3f s per minute (%.2f%% of one core), locker and saver process\n",
+           seed, ns / 1e9, s, ns / 1e9 * 60 / s, 100 * ns / 1e9 / s
+    printf "wake-ups a second: saver process %.1f (%.2f a tick), locker %.1f\n", sw / s, sw / s / 4, lw / s }'
 wl_type x
 e2e_wait_exit 5 || e2e_fail "the saver did not end on a key"
