@@ -78,7 +78,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
 
 void Connection::WakeOn(int fd) {
     if (fd < 0) {
-        fds_.resize(std::min<size_t>(fds_.size(), 2));
+        if (fds_.size() > 2) fds_.erase(fds_.begin() + 2, fds_.end());
         woken_ = false;
         return;
     }
