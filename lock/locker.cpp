@@ -238,7 +238,8 @@ void Locker::Reap() {
     close(saver_.control), close(saver_.answers);
     saver_.control = -1;
     WakeOnOurs();
-    if (!saver_.ended) kill(saver_.pid, SIGKILL);
+    // One that ended the run is let exit, unless it has taken longer than it may.
+    if (!saver_.ended || MonotonicMs() >= saver_.endBy) kill(saver_.pid, SIGKILL);
     int status = 0;
     while (waitpid(saver_.pid, &status, 0) < 0 && errno == EINTR) {
     }
