@@ -10,16 +10,18 @@
 # Debian 13's sway 1.10 (session lock, no inhibitor), which runs from a Debian 13 root made by
 # scripts/debian_root.sh (KORVANE_SWAY_ROOT may name a ready one) and meets the program under
 # test at a socket inside that root. A test script that calls wl_each_compositor runs once under
-# each compositor that WL_COMPOSITORS lists (default "host trixie"); WL_COMPOSITOR is the one of
-# this run.
+# each compositor that WL_COMPOSITORS lists (default "host trixie", on Debian 13 "host");
+# WL_COMPOSITOR is the one of this run.
 
 # wl_each_compositor ARGS...: runs the calling script again under each compositor and ends with
 # the outcome of all: 1 when any run failed, 77 when none failed but one was skipped, else 0.
 # With WL_COMPOSITOR given (as in such a run) it does nothing.
 wl_each_compositor() {
     [ -z "$WL_COMPOSITOR_GIVEN" ] || return 0
-    local which rc failed=0 skipped=0
-    for which in ${WL_COMPOSITORS:-host trixie}; do
+    local which rc failed=0 skipped=0 compositors="host trixie"
+    # On Debian 13 this machine's sway is Debian 13's: once is enough.
+    grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null && compositors=host
+    for which in ${WL_COMPOSITORS:-$compositors}; do
         echo "=== under $(wl_compositor_name "$which")"
         rc=0
         WL_COMPOSITOR=$which bash "$0" "$@" || rc=$?

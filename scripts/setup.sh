@@ -16,7 +16,7 @@ run_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxrandr-
 # The suite, the benchmarks and the X end-to-end tests.
 test_packages=(build-essential libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
                x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev libxtst-dev
-               xserver-xephyr procps x11-xserver-utils)
+               xserver-xephyr procps x11-xserver-utils gdb)
 # The Debian package's build and its checks (scripts/check_package.sh), also in clean Debian roots.
 test_packages+=(debhelper dpkg-dev lintian desktop-file-utils debootstrap)
 # libFuzzer's runtime: Debian's clang only recommends it; the unversioned name follows each
@@ -90,7 +90,7 @@ case "$what" in
         fi
         # Debian 13's compositor for the Wayland tests, made once here rather than by the first
         # test that needs it (within its time limit).
-        if [ "$(id -u)" -eq 0 ]; then
+        if [ "$(id -u)" -eq 0 ] && ! grep -qx 'VERSION_CODENAME=trixie' /etc/os-release; then
             bash "$here/scripts/debian_root.sh" trixie sway-trixie sway swaybg grim wtype wayland-utils >/dev/null
         fi
         cd "$here/build/test"
