@@ -206,11 +206,14 @@ CONF
     fi
     WL_SWAY_PID=$!
     E2E_PIDS+=($!)
-    local name=""
-    if ! read -r -t 20 name <"$WL_RUN/ready" || [ -z "$name" ]; then
+    local name="" ready
+    # Opened for writing too, so that the open itself cannot wait for a sway that never starts.
+    exec {ready}<>"$WL_RUN/ready"
+    if ! read -r -t 20 -u "$ready" name || [ -z "$name" ]; then
         cat "$E2E_TMP/sway.log" >&2
         e2e_fail "sway did not start"
     fi
+    exec {ready}<&-
     WL_SWAYSOCK=$(cat "$WL_RUN/swaysock")
     export WAYLAND_DISPLAY=$name
     unset DISPLAY XSCREENSAVER_WINDOW

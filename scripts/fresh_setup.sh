@@ -30,6 +30,9 @@ cleanup() {
 trap cleanup EXIT
 cp -a "$base/." "$try/"
 copy_tree "$here" "$try/src"
+# A machine's / is a mount point, and the Wayland tests' own mount namespaces (unshare) need it to
+# be one: so is the root's here, private, so that nothing mounted inside it reaches the host.
+mount --bind "$try" "$try" && root_mounts=("$try") && mount --make-private "$try"
 mount_root "$try"
 # The compositor of the Wayland tests looks at /sys.
 mount --bind /sys "$try/sys" && root_mounts=("$try/sys" "${root_mounts[@]}") && mount --make-private "$try/sys"
