@@ -36,7 +36,13 @@ e2e_pass "a readable WakeOn descriptor ends a wait without deadline; the dialog 
 for case in "1000 100|area 640 0 1280 480" "700 470|area 640 0 1280 480" "100 100|area 0 0 640 480" "639 0|area 0 0 640 480"; do
     point=${case%|*} want=${case#*|}
     wl_pointer move $point
-    got=$(ask area)
+    # The move reaches the driver as an event of its own, a moment after the command may: asked
+    # again for a while before it counts as wrong.
+    for _ in $(seq 20); do
+        got=$(ask area)
+        [ "$got" = "$want" ] && break
+        sleep 0.05
+    done
     [ "$got" = "$want" ] || e2e_fail "with the pointer at $point the dialog area is '$got', expected '$want'"
 done
 e2e_pass "the dialog area is the output under the pointer"
