@@ -1,12 +1,9 @@
 // The locker's reading of the settings: once, through the module's own names, and an unreadable
 // profile is an error rather than "no protection".
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "lock/check_delay.h"
@@ -14,6 +11,7 @@
 #include "password/password.h"
 #include "platform/port.h"
 #include "resources/resources.h"
+#include "tests/kernel/temp_profile.h"
 
 namespace lock {
 namespace {
@@ -25,21 +23,13 @@ std::string Stored(const char* password) {
     return buffer;
 }
 
-class LockSettingsTest : public ::testing::Test {
+class LockSettingsTest : public TempProfile {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/korvane-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        win::port::SetProfileDir(dir_);
+        TempProfile::SetUp();
         resources::Install();
     }
-    void TearDown() override {
-        win::port::SetProfileDir("");
-        std::filesystem::remove_all(dir_);
-    }
-    void Write(const std::string& text) { std::ofstream(dir_ + "/control.ini") << text; }
-    std::string dir_;
+    void Write(const std::string& text) { PutFile("control.ini", text); }
 };
 
 TEST_F(LockSettingsTest, ProtectionAndPasswordComeFromTheModulesKeys) {
@@ -81,7 +71,7 @@ TEST_F(LockSettingsTest, AMissingProfileIsNoProtectionAndAnUnreadableOneAnError)
     EXPECT_FALSE(s.protectedOn);
     EXPECT_TRUE(Accepts(s, "")) << "no stored password: the empty entry, as the prompt has it";
     // A folder where the file should be: there, but not readable as one.
-    std::filesystem::create_directory(dir_ + "/control.ini");
+    std::filesystem::create_directories(PathOf("control.ini"));
     EXPECT_FALSE(ReadLockSettings(s, error));
     EXPECT_NE(error.find("control.ini"), std::string::npos) << error;
 }
