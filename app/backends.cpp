@@ -5,7 +5,7 @@
 #include "platform/backend/wayland/wayland.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/port.h"
-#include "resources/resources.h"
+#include "module/module.h"
 
 namespace app {
 

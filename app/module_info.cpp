@@ -1,7 +1,7 @@
 #include "app/module_info.h"
 
 #include "platform/backend/keymap.h"
-#include "resources/resources.h"
+#include "module/module.h"
 
 namespace app {
 

@@ -6,10 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/host.h"
 #include "platform/backend/png_io.h"
-#include "platform/user/wm.h"
-#include "saver/saver.h"
+#include "module/module.h"
+#include "platform/user.h"
 
 namespace app {
 
@@ -17,14 +16,14 @@ namespace {
 
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
-// The saver's tick interval in ms, read from its settings as the saver reads them when it starts
-// (SaverWinMain loads the section's name, the window's creation the settings).
+// The saver's tick interval in ms: its timer's as the saver asks for it, which the platform
+// never makes shorter than its minimum. A profile that cannot be read gives the default, as the
+// saver's own reading does.
 uint64_t SaverTickInterval() {
-    ModuleInstance = 1;
-    LoadString(ModuleInstance, 1007, SaverSection, sizeof SaverSection);
-    LoadSaverStrings();
-    ReadSaverSettings();
-    return std::max<uint64_t>(Speed, win::wm::kMinTimerInterval);
+    module::Settings settings;
+    std::string error;
+    module::ReadSettings(1, settings, error);
+    return std::max<uint64_t>(settings.speed, win::USER_TIMER_MINIMUM);
 }
 
 uint64_t MegabytesUp(uint64_t bytes) { return bytes / 1000000 + (bytes % 1000000 != 0); }

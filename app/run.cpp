@@ -17,10 +17,7 @@
 #include "app/program_names.h"
 #include "app/record_space.h"
 #include "app/terminate.h"
-#include "host/host.h"
 #include "lock/locker.h"
-#include "lock/settings.h"
-#include "host/module_state.h"
 #include "lock/instance.h"
 #include "lock/no_dump.h"
 #include "platform/backend/signals.h"
@@ -28,7 +25,7 @@
 #include "platform/backend/relayed/relayed.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/port.h"
-#include "resources/resources.h"
+#include "module/module.h"
 
 namespace app {
 
@@ -139,8 +136,8 @@ int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim&
     lock::LockerOptions locker;
     std::string error;
     // Read once, before anything is covered; the locker keeps it for the whole run.
-    if (!lock::ReadLockSettings(locker.settings, error)) {
-        std::cerr << kProgramName << ": " << error << "\n";
+    if (!module::ReadSettings(1, locker.settings, error)) {
+        std::cerr << kProgramName << ": " << error << "; nothing was covered\n";
         return 1;
     }
     int exitCode = 0;
@@ -238,8 +235,8 @@ int Main(int argc, char** argv) {
         if (saverMode && realDisplay && !anotherInstance) {
             // A recording that covers a real screen still locks when protection is on; a profile
             // that cannot be read counts as protected.
-            lock::LockSettings settings;
-            lock = !lock::ReadLockSettings(settings, error) || settings.protectedOn;
+            module::Settings settings;
+            lock = !module::ReadSettings(1, settings, error) || settings.protectedOn;
         }
         auto backend = MakeBackend(options, error, exitCode, lock);
         code = backend ? Run(options, std::move(backend), anotherInstance) : Refused(error, exitCode, saverMode);

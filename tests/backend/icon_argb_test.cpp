@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/icon_argb.h"
-#include "resources/resources.h"
+#include "module/resources/resources.h"
 
 namespace win::backend {
 namespace {
