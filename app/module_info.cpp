@@ -1,6 +1,6 @@
 #include "app/module_info.h"
 
-#include "platform/backend/keymap.h"
+#include "platform/keys/keymap.h"
 #include "resources/resources.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 #include "platform/user/wm.h"
 #include "saver/saver.h"
 
