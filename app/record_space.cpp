@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 #include "platform/user.h"
 
 namespace app {

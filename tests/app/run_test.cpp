@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "app/run.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 namespace app {
 namespace {

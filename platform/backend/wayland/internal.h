@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/pixel_memory.h"
+#include "platform/gdi/pixel_memory.h"
 #include "platform/backend/wayland/wayland.h"
 
 struct wl_cursor_theme;

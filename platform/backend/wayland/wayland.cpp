@@ -1,7 +1,7 @@
 // The connection: the compositor's globals, the outputs that make up the screen, the clock,
 // waiting on the display and the signal pipe, presenting, and the tidy-up.
 #include "platform/backend/wayland/internal.h"
-#include "platform/backend/monotonic.h"
+#include "platform/kernel/monotonic.h"
 
 #include <poll.h>
 #include <wayland-cursor.h>
@@ -16,7 +16,7 @@
 
 #include "input-inhibitor-client.h"
 #include "layer-shell-client.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/signals.h"
 #include "screencopy-client.h"
 #include "session-lock-client.h"
 #include "xdg-decoration-client.h"
