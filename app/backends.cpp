@@ -1,9 +1,9 @@
 #include "app/backends.h"
 
 #include "platform/api.h"
-#include "platform/backend/icon_argb.h"
 #include "platform/backend/wayland/wayland.h"
 #include "platform/backend/x11/x11.h"
+#include "platform/gdi/icon_argb.h"
 #include "platform/port.h"
 #include "module/module.h"
 

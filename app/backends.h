@@ -12,7 +12,7 @@
 #include "app/options.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 namespace app {
 

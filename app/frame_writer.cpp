@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/backend/png_io.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/signals.h"
+#include "platform/png/png_io.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "app/module_info.h"
 
-#include "platform/backend/keymap.h"
+#include "platform/keys/keymap.h"
 #include "module/module.h"
 
 namespace app {

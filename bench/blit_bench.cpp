@@ -16,8 +16,8 @@
 #include "bench/beside_memcpy.h"
 #include "platform/api.h"
 #include "platform/backend/backend.h"
-#include "platform/backend/pixel_memory.h"
 #include "platform/gdi/internal.h"
+#include "platform/gdi/pixel_memory.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "bench/beside_memcpy.h"
-#include "platform/backend/pixel_memory.h"
+#include "platform/gdi/pixel_memory.h"
 
 namespace {
 

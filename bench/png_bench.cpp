@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/backend/png_io.h"
-#include "platform/backend/test_picture.h"
+#include "platform/backend/headless/test_picture.h"
+#include "platform/png/png_io.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int fd = memfd_create("fuzz-png", 0);

@@ -14,11 +14,11 @@
 #include <cstring>
 
 #include "lock/check_delay.h"
-#include "platform/backend/bounded_input.h"
-#include "platform/backend/monotonic.h"
+#include "platform/backend/relayed/bounded_input.h"
+#include "platform/kernel/monotonic.h"
 #include "platform/backend/relayed/relay.h"
 #include "platform/backend/relayed/relayed.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/signals.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend/icon_argb.h"
+#include "platform/gdi/icon_argb.h"
 #include "platform/port.h"
 #include "module/module.h"
 

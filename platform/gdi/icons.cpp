@@ -2,7 +2,7 @@
 // icon table or the system's own set, drawn with DrawIcon.
 #include <vector>
 
-#include "platform/backend/icon_argb.h"
+#include "platform/gdi/icon_argb.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/system_icons.h"
 #include "platform/port.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/pixel_memory.h"
 #include "platform/gdi.h"
+#include "platform/gdi/pixel_memory.h"
 
 namespace win::gdi {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "app/frame_writer.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 namespace app {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/record_space.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 namespace app {
 namespace {

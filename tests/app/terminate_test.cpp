@@ -10,7 +10,7 @@
 
 #include "app/run.h"
 #include "app/terminate.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/signals.h"
 
 namespace app {
 namespace {

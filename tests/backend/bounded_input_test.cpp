@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/backend/bounded_input.h"
+#include "platform/backend/relayed/bounded_input.h"
 
 namespace win::backend {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/backend/test_picture.h"
+#include "platform/backend/headless/test_picture.h"
 
 namespace win::backend {
 namespace {

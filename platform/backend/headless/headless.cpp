@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/backend/signals.h"
-#include "platform/backend/test_picture.h"
+#include "platform/backend/headless/test_picture.h"
+#include "platform/kernel/signals.h"
 
 namespace win::backend {
 

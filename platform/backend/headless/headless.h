@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/pixel_memory.h"
-#include "platform/backend/png_io.h"
+#include "platform/gdi/pixel_memory.h"
+#include "platform/png/png_io.h"
 
 namespace win::backend {
 

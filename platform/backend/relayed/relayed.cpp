@@ -10,9 +10,9 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/backend/monotonic.h"
 #include "platform/backend/relayed/relay.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/monotonic.h"
+#include "platform/kernel/signals.h"
 
 namespace win::backend {
 

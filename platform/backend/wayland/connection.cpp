@@ -16,8 +16,8 @@
 
 #include "input-inhibitor-client.h"
 #include "layer-shell-client.h"
-#include "platform/backend/monotonic.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/monotonic.h"
+#include "platform/kernel/signals.h"
 #include "screencopy-client.h"
 #include "session-lock-client.h"
 #include "xdg-decoration-client.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/pixel_memory.h"
-#include "platform/backend/png_io.h"
 #include "platform/backend/wayland/view.h"
+#include "platform/gdi/pixel_memory.h"
+#include "platform/png/png_io.h"
 
 struct wl_cursor_theme;
 struct xdg_wm_base;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/backend/keymap.h"
+#include "platform/keys/keymap.h"
 
 namespace win::backend::wayland {
 

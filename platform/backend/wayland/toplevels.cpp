@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/backend/keymap.h"
+#include "platform/keys/keymap.h"
 #include "xdg-decoration-client.h"
 #include "xdg-shell-client.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 namespace win::backend {
 

@@ -1,11 +1,11 @@
 // The connection: opening the display, the screen image, the clock, waiting, the pointer, and
 // the tidy-up that leaves the display as it was found.
 #include "platform/backend/x11/connection.h"
-#include "platform/backend/monotonic.h"
+#include "platform/kernel/monotonic.h"
 
-#include "platform/backend/signals.h"
 #include "platform/backend/x11/hold.h"
 #include "platform/backend/x11/xresources.h"
+#include "platform/kernel/signals.h"
 
 #include <X11/XKBlib.h>
 

@@ -5,7 +5,7 @@
 
 #include <X11/Xutil.h>
 
-#include "platform/backend/keymap.h"
+#include "platform/keys/keymap.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // over the cover while it is held.
 #include "platform/backend/x11/hold.h"
 
-#include "platform/backend/monotonic.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/monotonic.h"
+#include "platform/kernel/signals.h"
 
 #include <X11/extensions/shape.h>
 #include <poll.h>

@@ -8,7 +8,7 @@
 
 // The seam's header comes before Xlib's, whose macros (Expose, None) would otherwise rename it.
 #include "platform/backend/backend.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

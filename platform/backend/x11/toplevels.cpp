@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/backend/icon_argb.h"
-#include "platform/backend/keymap.h"
+#include "platform/gdi/icon_argb.h"
+#include "platform/keys/keymap.h"
 
 namespace win::backend::x11 {
 

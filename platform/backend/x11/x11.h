@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 namespace win::backend {
 

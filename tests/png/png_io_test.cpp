@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 namespace win::backend {
 namespace {

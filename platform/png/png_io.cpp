@@ -1,6 +1,6 @@
 // Pictures are read with libpng's simplified interface, which keeps its setjmp error handling
 // inside the library, so no longjmp ever crosses our frames. Frames are written with zlib alone.
-#include "platform/backend/png_io.h"
+#include "platform/png/png_io.h"
 
 #include <png.h>
 #include <zlib.h>

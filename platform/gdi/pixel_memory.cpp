@@ -1,4 +1,4 @@
-#include "platform/backend/pixel_memory.h"
+#include "platform/gdi/pixel_memory.h"
 
 #include <sys/mman.h>
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/backend/keymap.h"
+#include "platform/keys/keymap.h"
 #include "platform/user.h"
 
 namespace win::backend::x11 {

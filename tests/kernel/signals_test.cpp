@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/backend/headless/headless.h"
-#include "platform/backend/signals.h"
+#include "platform/kernel/signals.h"
 
 namespace win::backend {
 namespace {

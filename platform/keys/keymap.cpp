@@ -1,4 +1,4 @@
-#include "platform/backend/keymap.h"
+#include "platform/keys/keymap.h"
 
 #include <X11/keysym.h>
 

@@ -2,7 +2,7 @@
 // short rows and a missing picture leave the rest transparent.
 #include <gtest/gtest.h>
 
-#include "platform/backend/icon_argb.h"
+#include "platform/gdi/icon_argb.h"
 #include "module/resources/resources.h"
 
 namespace win::backend {

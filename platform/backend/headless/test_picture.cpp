@@ -1,7 +1,7 @@
 // A procedural desktop: a gradient background, icons, three overlapping windows with title bars,
 // lines of "text", a bar chart and rings, and a task bar. Everything is placed in proportion to
 // the surface size, and the "text" comes from a fixed sequence, so the picture never varies.
-#include "platform/backend/test_picture.h"
+#include "platform/backend/headless/test_picture.h"
 
 #include <algorithm>
 #include <cmath>

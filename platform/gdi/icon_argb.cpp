@@ -1,4 +1,4 @@
-#include "platform/backend/icon_argb.h"
+#include "platform/gdi/icon_argb.h"
 
 namespace win::backend {
 

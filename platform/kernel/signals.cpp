@@ -1,4 +1,4 @@
-#include "platform/backend/signals.h"
+#include "platform/kernel/signals.h"
 
 #include <fcntl.h>
 #include <pthread.h>
