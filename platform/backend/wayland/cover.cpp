@@ -21,16 +21,22 @@ constexpr int kCoverLimitMs = 3000;
 constexpr int kLockLimitMs = 5000;
 constexpr int kMaxSide = 16384;
 
+// The compositor has given the cover its size (again): it shows from now on, drawn in full at a
+// new size.
+void Configured(OutputCover& c, int w, int h) {
+    View& v = c.view;
+    const RECT r{v.rect.left, v.rect.top, static_cast<int16_t>(v.rect.left + w), static_cast<int16_t>(v.rect.top + h)};
+    if (!v.configured || r.right != v.rect.right || r.bottom != v.rect.bottom) v.Resize(r);
+    v.configured = true;
+    v.Draw();
+}
+
 void OnCoverConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
     auto* c = static_cast<OutputCover*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     const int w = width ? static_cast<int>(std::min<uint32_t>(width, kMaxSide)) : c->output->width;
     const int h = height ? static_cast<int>(std::min<uint32_t>(height, kMaxSide)) : c->output->height;
-    RECT r{c->view.rect.left, c->view.rect.top, static_cast<int16_t>(c->view.rect.left + w),
-           static_cast<int16_t>(c->view.rect.top + h)};
-    if (!c->view.configured || r.right != c->view.rect.right || r.bottom != c->view.rect.bottom) c->view.Resize(r);
-    c->view.configured = true;
-    c->view.Draw();
+    Configured(*c, w, h);
 }
 
 // The output went away: its cover stays, unshown, until the run ends.
@@ -45,11 +51,7 @@ void OnLockSurfaceConfigure(void* data, ext_session_lock_surface_v1* surface, ui
     ext_session_lock_surface_v1_ack_configure(surface, serial);
     const int w = static_cast<int>(std::min<uint32_t>(width ? width : static_cast<uint32_t>(c->output->width), kMaxSide));
     const int h = static_cast<int>(std::min<uint32_t>(height ? height : static_cast<uint32_t>(c->output->height), kMaxSide));
-    RECT r{c->view.rect.left, c->view.rect.top, static_cast<int16_t>(c->view.rect.left + w),
-           static_cast<int16_t>(c->view.rect.top + h)};
-    if (!c->view.configured || r.right != c->view.rect.right || r.bottom != c->view.rect.bottom) c->view.Resize(r);
-    c->view.configured = true;
-    c->view.Draw();
+    Configured(*c, w, h);
 }
 
 const ext_session_lock_surface_v1_listener kLockSurfaceListener = {OnLockSurfaceConfigure};
@@ -91,7 +93,8 @@ bool CoverSession::LockSession(std::string& error) {
     // let go of before the answer could cross a `locked` on its way, and a lock request that the
     // compositor has granted and we then destroy leaves the session locked with no one to open it.
     const uint64_t until = c_.Now() + kLockLimitMs;
-    while (!sessionLocked_ && !lockFinished_ && !c_.lost() && c_.Now() < until) c_.Block(static_cast<int>(until - c_.Now()));
+    while (!sessionLocked_ && !lockFinished_ && !c_.lost() && c_.Now() < until)
+        c_.Block(static_cast<int>(until - c_.Now()));
     if (c_.lost()) {
         error = "the Wayland compositor refused the session lock; nothing was covered";
         sessionLock_ = nullptr;  // gone with the connection

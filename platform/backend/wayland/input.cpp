@@ -21,7 +21,7 @@ constexpr uint32_t kMaxKeymapBytes = 16u << 20;
 
 }  // namespace
 
-// The seat's listeners.
+// The seat's listeners, a friend of the connection: the input state they keep is its own.
 struct SeatEvents {
     static const wl_pointer_listener kPointer;
     static const wl_keyboard_listener kKeyboard;
@@ -192,19 +192,18 @@ struct SeatEvents {
     static void OnSeatName(void*, wl_seat*, const char*) {}
 };
 
-const wl_pointer_listener SeatEvents::kPointer = {SeatEvents::OnPointerEnter,  SeatEvents::OnPointerLeave,      SeatEvents::OnPointerMotion,
-                                              SeatEvents::OnPointerButton, SeatEvents::OnPointerAxis,       SeatEvents::OnPointerFrame,
-                                              SeatEvents::OnPointerAxisSource, SeatEvents::OnPointerAxisStop, SeatEvents::OnPointerAxisDiscrete,
-                                              SeatEvents::OnPointerAxisValue120,
+const wl_pointer_listener SeatEvents::kPointer = {
+    OnPointerEnter, OnPointerLeave, OnPointerMotion, OnPointerButton, OnPointerAxis, OnPointerFrame,
+    OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisDiscrete, OnPointerAxisValue120,
 #ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
-                                              SeatEvents::OnPointerAxisRelativeDirection,
+    OnPointerAxisRelativeDirection,
 #endif
 };
 
-const wl_keyboard_listener SeatEvents::kKeyboard = {SeatEvents::OnKeymap, SeatEvents::OnKeyboardEnter, SeatEvents::OnKeyboardLeave,
-                                                SeatEvents::OnKey,    SeatEvents::OnModifiers,     SeatEvents::OnRepeatInfo};
+const wl_keyboard_listener SeatEvents::kKeyboard = {OnKeymap, OnKeyboardEnter, OnKeyboardLeave,
+                                                    OnKey,    OnModifiers,     OnRepeatInfo};
 
-const wl_seat_listener SeatEvents::kSeat = {SeatEvents::OnCapabilities, SeatEvents::OnSeatName};
+const wl_seat_listener SeatEvents::kSeat = {OnCapabilities, OnSeatName};
 
 void Connection::BindSeat(uint32_t name, uint32_t version) {
     seat_ = static_cast<wl_seat*>(wl_registry_bind(registry_, name, &wl_seat_interface, std::min(version, 5u)));

@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/types.h"
