@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/session.h"
 #include "platform/backend/wayland/view.h"
 #include "platform/gdi/pixel_memory.h"
 #include "platform/png/png_io.h"
@@ -58,23 +59,9 @@ struct Globals {
 
 // What shows the screen on the compositor. Each step and hook has a default that does nothing, so
 // a session implements only what it has. The connection asks the session it was given.
-class Session {
+// The steps and their defaults are every real back end's (session.h); these are the compositor's own.
+class Session : public SessionSteps {
 public:
-    virtual ~Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    // The seam's life cycle (see backend.h).
-    virtual void CaptureDesktop() {}
-    virtual bool Lock(std::string& error) { return (void)error, true; }
-    virtual bool Cover(std::string& error) { return (void)error, true; }
-    virtual void Uncover() {}
-    virtual void Unlock() {}
-
-    virtual void Present(const RECT* rects, size_t count) { (void)rects, (void)count; }
-    virtual void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) { (void)hwnd, (void)info; }
-    virtual void TopLevelGone(HWND hwnd) { (void)hwnd; }
-
     // Whether the program has the focus while the keyboard is on one of the session's surfaces
     // (the covers); else the program has it while Active() says so.
     virtual bool KeyboardDecidesFocus() const { return false; }
