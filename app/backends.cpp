@@ -5,7 +5,7 @@
 #include "platform/backend/x11/x11.h"
 #include "platform/gdi/icon_argb.h"
 #include "platform/port.h"
-#include "resources/resources.h"
+#include "module/module.h"
 
 namespace app {
 

@@ -14,7 +14,7 @@
 
 #include "app/backends.h"
 #include "app/module_info.h"
-#include "host/launch_mode.h"
+#include "module/module.h"
 
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "1.0.0"

@@ -6,10 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/host.h"
 #include "platform/png/png_io.h"
-#include "platform/user/wm.h"
-#include "saver/saver.h"
+#include "platform/user.h"
 
 namespace app {
 
@@ -17,27 +15,19 @@ namespace {
 
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
-// The saver's tick interval in ms, read from its settings as the saver reads them when it starts
-// (SaverWinMain loads the section's name, the window's creation the settings).
-uint64_t SaverTickInterval() {
-    ModuleInstance = 1;
-    LoadString(ModuleInstance, 1007, SaverSection, sizeof SaverSection);
-    LoadSaverStrings();
-    ReadSaverSettings();
-    return std::max<uint64_t>(Speed, win::wm::kMinTimerInterval);
-}
-
 uint64_t MegabytesUp(uint64_t bytes) { return bytes / 1000000 + (bytes % 1000000 != 0); }
 
 }  // namespace
 
-std::optional<uint64_t> FramesAtMost(const Options& options, const std::vector<win::backend::ScriptedEvent>& script) {
+std::optional<uint64_t> FramesAtMost(const Options& options, const std::vector<win::backend::ScriptedEvent>& script,
+                                     uint16_t speed) {
     // Only the saver window's ticks are recorded.
     if (options.record.empty() || !IsSaverCommandLine(options.commandLine)) return 0;
     if (options.ticks) return *options.ticks;
     if (options.backend != BackendKind::Headless || options.script.empty()) return std::nullopt;
     // One tick per interval at most; the timer starts at the clock's 0 at the earliest.
-    return win::backend::ScriptEnd(script) / SaverTickInterval() + 1;
+    // The saver's timer asks for `speed` ms; the platform never makes a timer shorter than its minimum.
+    return win::backend::ScriptEnd(script) / std::max<uint64_t>(speed, win::USER_TIMER_MINIMUM) + 1;
 }
 
 std::string RoomProblem(const std::string& dir, uint64_t frames, int width, int height, uint64_t freeBytes) {

@@ -13,9 +13,11 @@
 namespace app {
 
 // The most frames the run records, when something bounds its length: --ticks, else the end of a
-// headless saver's script at the saver's tick interval. std::nullopt when nothing does (a saver on
-// X without --ticks ends when it is woken), 0 when nothing is recorded.
-std::optional<uint64_t> FramesAtMost(const Options& options, const std::vector<win::backend::ScriptedEvent>& script);
+// headless saver's script at the saver's tick interval (`speed`, the module's setting, in ms).
+// std::nullopt when nothing does (a saver on X without --ticks ends when it is woken), 0 when
+// nothing is recorded.
+std::optional<uint64_t> FramesAtMost(const Options& options, const std::vector<win::backend::ScriptedEvent>& script,
+                                     uint16_t speed);
 
 // What is wrong when `frames` frames of width x height may not fit into `freeBytes`; empty when
 // they fit.

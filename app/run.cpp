@@ -17,10 +17,7 @@
 #include "app/program_names.h"
 #include "app/record_space.h"
 #include "app/terminate.h"
-#include "host/host.h"
 #include "lock/locker.h"
-#include "lock/settings.h"
-#include "host/module_state.h"
 #include "lock/instance.h"
 #include "lock/no_dump.h"
 #include "platform/kernel/signals.h"
@@ -28,7 +25,7 @@
 #include "platform/backend/relayed/relayed.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/port.h"
-#include "resources/resources.h"
+#include "module/module.h"
 
 namespace app {
 
@@ -60,7 +57,7 @@ int Refused(const std::string& error, int exitCode, bool saverMode) {
 }  // namespace
 
 std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::string& error, int& exitCode,
-                                                   bool lock) {
+                                                   bool lock, uint16_t speed) {
     using namespace win::backend;
     resources::Install();  // the back ends may show the module's icon
     exitCode = 2;
@@ -73,7 +70,7 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::
     }
     if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return nullptr;
     if (!options.script.empty() && !LoadScript(options.script, inputs.script, error)) return nullptr;
-    const std::optional<uint64_t> frames = FramesAtMost(options, inputs.script);
+    const std::optional<uint64_t> frames = FramesAtMost(options, inputs.script, speed);
     exitCode = 1;
     auto backend = BackendOf(options.backend).open(options, std::move(inputs), error);
     // The screen's size is known once the back end is open; nothing is shown yet.
@@ -135,16 +132,13 @@ void ApplySettings(const Options& options) {
 
 // A saver on a real display is a lock: this process becomes the small locker that holds the
 // display, and the saver runs beside it in a process of its own (lock/locker.h).
-int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim& claim) {
+int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim& claim,
+              const module::Settings& settings) {
     lock::LockerOptions locker;
+    locker.settings = settings;  // the locker keeps it for the whole run
     std::string error;
-    // Read once, before anything is covered; the locker keeps it for the whole run.
-    if (!lock::ReadLockSettings(locker.settings, error)) {
-        std::cerr << kProgramName << ": " << error << "\n";
-        return 1;
-    }
     int exitCode = 0;
-    auto backend = MakeBackend(options, error, exitCode, locker.settings.protectedOn);
+    auto backend = MakeBackend(options, error, exitCode, settings.protectedOn, settings.speed);
     if (!backend) return Refused(error, exitCode, true);
     locker.argv.assign(argv, argv + argc);
     locker.endsByTicks = options.ticks.has_value();
@@ -224,24 +218,33 @@ int Main(int argc, char** argv) {
                                       : lock::DisplayClaim();
     const bool anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
 
+    // The module's settings, read once before anything is covered, for whoever needs them: the
+    // back end (whether it locks), the locker, the recording's room. The saver process under a
+    // locker has the locker's word instead.
+    module::Settings settings;
+    std::string settingsError;
+    const bool settingsRead = !saverMode || underLocker || module::ReadSettings(1, settings, settingsError);
+
     // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
     win::backend::signals::Install();
     int code = 0;
     if (underLocker) {
         code = RunForLocker(options, std::move(relayed), start);
     } else if (realDisplay && saverMode && !options.framework && !anotherInstance && options.record.empty()) {
-        // Recordings are a tool, not a lock: they stay one process.
-        code = RunLocked(options, argv, argc, claim);
+        // Recordings are a tool, not a lock: they stay one process. A locker that cannot tell
+        // whether protection is on covers nothing.
+        if (!settingsRead) {
+            std::cerr << kProgramName << ": " << settingsError << "; nothing was covered\n";
+            code = 1;
+        } else {
+            code = RunLocked(options, argv, argc, claim, settings);
+        }
     } else {
         int exitCode = 0;
-        bool lock = false;
-        if (saverMode && realDisplay && !anotherInstance) {
-            // A recording that covers a real screen still locks when protection is on; a profile
-            // that cannot be read counts as protected.
-            lock::LockSettings settings;
-            lock = !lock::ReadLockSettings(settings, error) || settings.protectedOn;
-        }
-        auto backend = MakeBackend(options, error, exitCode, lock);
+        // A recording that covers a real screen still locks when protection is on; a profile that
+        // cannot be read counts as protected.
+        const bool lock = saverMode && realDisplay && !anotherInstance && (!settingsRead || settings.protectedOn);
+        auto backend = MakeBackend(options, error, exitCode, lock, settings.speed);
         code = backend ? Run(options, std::move(backend), anotherInstance) : Refused(error, exitCode, saverMode);
     }
     win::backend::signals::Remove();

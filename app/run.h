@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "module/module.h"
 #include "platform/backend/backend.h"
 
 namespace app {
@@ -20,8 +21,9 @@ void ApplySettings(const Options& options);
 // one-line `error` and the exit code to end with (2 for bad input and for a recording that may
 // not fit into its folder's free space, 1 when the display fails) otherwise.
 // `lock`: password protection is on, so a saver run must hold all input before it covers.
+// `speed`: the saver's tick interval as its settings give it, for the recording's room.
 std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::string& error, int& exitCode,
-                                                   bool lock = false);
+                                                   bool lock = false, uint16_t speed = module::Settings{}.speed);
 
 // Starts the platform on `backend`, in saver mode covering the screen (unless `anotherInstance`:
 // that run ends at once and must not take the screen), and runs SaverWinMain with the options'

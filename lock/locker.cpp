@@ -391,7 +391,7 @@ void Locker::Check(const relay::Message& m) {
     std::memcpy(typed, m.text, std::min<size_t>(m.count, relay::kTextBytes));
     const uint64_t now = MonotonicMs();
     const uint64_t due = delay_.NextCheckAt();
-    const bool match = Accepts(o_.settings, typed);
+    const bool match = PasswordMatches(o_.settings.stored, typed);
     explicit_bzero(typed, sizeof typed);
     if (due > now) {
         // Waited out here, in the one place that decides: nothing else is due meanwhile but

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lock/instance.h"
-#include "lock/settings.h"
+#include "module/module.h"
 #include "platform/backend/backend.h"
 
 namespace lock {
@@ -18,7 +18,7 @@ namespace lock {
 struct LockerOptions {
     // The program's own command line, which each saver process gets again.
     std::vector<std::string> argv;
-    LockSettings settings;
+    module::Settings settings;
     // The run was asked to end after a number of ticks (--ticks): the saver process's end then
     // counts even under protection, since it is the caller's ending, not a wake.
     bool endsByTicks = false;

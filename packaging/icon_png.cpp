@@ -10,7 +10,7 @@
 
 #include "platform/gdi/icon_argb.h"
 #include "platform/port.h"
-#include "resources/resources.h"
+#include "module/module.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

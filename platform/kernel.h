@@ -10,6 +10,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int16_t defaultV
 int16_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                 int16_t size, const char* file);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+// platform/profile_snapshot.h reads a profile file once for a reader that must know it was read.
 
 // The locker's word, where a locker holds the screen (port::SetLockAuthority): whether waking asks
 // for the password (-1: no locker, the profile decides), and whether a typed text is the password.

@@ -340,6 +340,8 @@ DWORD GetTickCount();
 int16_t GetKeyState(int16_t virtKey);
 
 // ---- Timers ---------------------------------------------------------------------------------
+// A timer never fires more often than every USER_TIMER_MINIMUM ms, whatever it asks for.
+constexpr UINT USER_TIMER_MINIMUM = 10;
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT id);
 

@@ -91,7 +91,9 @@ wl_tool() {
         wl_as_user env ${WL_SWAYSOCK:+SWAYSOCK=$WL_SWAYSOCK} "$@"
         return
     fi
-    nsenter --target "$WL_SWAY_PID" --mount -- chroot "$WL_ROOT" \
+    # Entering a mount namespace resets the root to that namespace's own, which is not the Debian
+    # 13 root's path when this script itself runs in a chroot: take sway's root instead.
+    nsenter --target "$WL_SWAY_PID" --mount --root --wd -- \
         setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups -- \
         env -i PATH=/usr/bin:/bin HOME=/ XDG_RUNTIME_DIR="$WL_RUN_IN" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
         ${WL_SWAYSOCK:+SWAYSOCK=$WL_SWAYSOCK} "$@"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "host/host.h"
+#include "module/host/host.h"
 #include "platform/port.h"
-#include "resources/resources.h"
-#include "saver/saver.h"
+#include "module/resources/resources.h"
+#include "module/saver/saver.h"
 
 namespace damage {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "password/password.h"
+#include "module/password/password.h"
 
 namespace {
 

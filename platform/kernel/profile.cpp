@@ -1,11 +1,15 @@
 // GetPrivateProfileInt/String and WritePrivateProfileString over the profile folder's files.
 #include <errno.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/kernel.h"
 #include "platform/kernel/profile.h"
+#include "platform/profile_snapshot.h"
 
 namespace win {
 
@@ -28,6 +32,16 @@ std::optional<std::string> ReadValue(const char* section, const char* key, const
     const std::optional<std::string_view> value = profile::FindValue(read.bytes, section, key);
     if (!value) return std::nullopt;
     return std::string(*value);
+}
+
+// A C text ends at its first zero byte, so a value holding one is cut there.
+int16_t CopyValue(const std::optional<std::string_view>& value, const char* defaultValue, char* buffer, int16_t size) {
+    if (!buffer || size <= 0) return 0;
+    const std::string_view text = value ? value->substr(0, value->find('\0')) : (defaultValue ? defaultValue : "");
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return static_cast<int16_t>(n);
 }
 
 }  // namespace
@@ -59,13 +73,34 @@ int16_t GetPrivateProfileString(const char* section, const char* key, const char
                                 int16_t size, const char* file) {
     if (!buffer || size <= 0) return 0;
     const std::optional<std::string> value = ReadValue(section, key, file);
-    // A C text ends at its first zero byte, so a value holding one is cut there.
-    const char* text = value ? value->c_str() : (defaultValue ? defaultValue : "");
-    size_t n = std::strlen(text);
-    if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-    return static_cast<int16_t>(n);
+    return CopyValue(value ? std::optional<std::string_view>(*value) : std::nullopt, defaultValue, buffer, size);
+}
+
+ProfileSnapshot::~ProfileSnapshot() { explicit_bzero(bytes_.data(), bytes_.size()); }
+
+bool ProfileSnapshot::Read(const char* file, std::string& error) {
+    explicit_bzero(bytes_.data(), bytes_.size());
+    bytes_.clear();
+    const std::optional<std::string> path = profile::ResolvePath(file);
+    if (!path) return true;  // no profile folder: nothing is set
+    profile::FileBytes read = profile::ReadWholeFile(*path);
+    if (read.status == profile::FileBytes::Refused) {
+        error = "the profile file " + *path + " cannot be used (" + read.reason + ")";
+        return false;
+    }
+    if (read.status == profile::FileBytes::Read) bytes_.swap(read.bytes);  // no copy of the bytes is left behind
+    return true;
+}
+
+UINT ProfileSnapshot::GetInt(const char* section, const char* key, int16_t defaultValue) const {
+    const auto value = section && key ? profile::FindValue(bytes_, section, key) : std::nullopt;
+    return value ? profile::IntOf(*value, defaultValue) : static_cast<UINT>(defaultValue);
+}
+
+int16_t ProfileSnapshot::GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                   int16_t size) const {
+    return CopyValue(section && key ? profile::FindValue(bytes_, section, key) : std::nullopt, defaultValue, buffer,
+                     size);
 }
 
 // A null value deletes the key, a null key the whole section. Names and values that would change

@@ -81,7 +81,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
         id = FreeWindowlessId();
         if (!id) return 0;
     }
-    const UINT interval = std::max(elapse, wm::kMinTimerInterval);
+    const UINT interval = std::max(elapse, USER_TIMER_MINIMUM);
     const uint64_t due = wm::Now() + interval;
     auto it = FindTimer(hwnd, id);
     if (it != TM().list.end()) *it = Timer{hwnd, id, interval, proc, due};

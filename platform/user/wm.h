@@ -180,8 +180,6 @@ void Terminate();
 bool RegisterWindowMessageFails();
 bool ProcInstancesAvailable();
 
-// The shortest timer interval: shorter ones, 0 included, run at this interval.
-constexpr UINT kMinTimerInterval = 10;
 // Update regions that grow past this many rectangles become their bounding rectangle.
 constexpr size_t kUpdatePieceLimit = 32;
 constexpr HCURSOR kArrowCursor = 0x7F00;

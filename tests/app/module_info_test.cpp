@@ -6,11 +6,11 @@
 
 #include "app/module_info.h"
 #include "app/options.h"
-#include "host/host.h"
-#include "password/password.h"
-#include "resources/resources.h"
-#include "saver/saver.h"
-#include "spinarrow/spinarrow.h"
+#include "module/host/host.h"
+#include "module/password/password.h"
+#include "module/resources/resources.h"
+#include "module/saver/saver.h"
+#include "module/spinarrow/spinarrow.h"
 
 namespace app {
 namespace {

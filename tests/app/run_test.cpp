@@ -258,9 +258,12 @@ TEST_F(RunTest, ARecordingThatMayNotFitIsRefusedBeforeAnyFrame) {
         }
         std::vector<std::string> args = c.args;
         args.push_back("--record=" + Path("frames"));
+        // The start-up reads the settings once and hands the tick interval over.
+        module::Settings settings;
         std::string error;
+        ASSERT_TRUE(module::ReadSettings(1, settings, error)) << error;
         int code = 0;
-        auto backend = MakeBackend(Parse(args), error, code);
+        auto backend = MakeBackend(Parse(args), error, code, false, settings.speed);
         if (!c.refusal) {
             EXPECT_NE(backend, nullptr) << error;
             continue;

@@ -16,7 +16,7 @@
 #include "platform/gdi/internal.h"
 #include "platform/port.h"
 #include "platform/user/internal.h"
-#include "resources/resources.h"
+#include "module/resources/resources.h"
 #include "tests/platform/ticking_owner.h"
 
 namespace dialogs_test {

@@ -1,5 +1,5 @@
 // Icons: the system set, the module's own icon from the resource table, drawing with transparency.
-#include "resources/resources.h"
+#include "module/resources/resources.h"
 #include "tests/gdi/fixture.h"
 
 namespace gdi_test {

@@ -1,8 +1,8 @@
 // The saver window's default behaviour: which input wakes it, the reference position, refused
 // and nested wake attempts, the pointer nudge and the refused system commands.
-#include "host/host.h"
+#include "module/host/host.h"
 #include "host_fixture.h"
-#include "saver/saver.h"
+#include "module/saver/saver.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The F1 filter: which records it turns into HelpMessage, where it posts it, what it passes on.
-#include "host/host.h"
+#include "module/host/host.h"
 #include "host_fixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/module_state.h"
+#include "module/common/module_state.h"
 #include "platform/api.h"
 #include "platform/backend/backend.h"
 #include "platform/port.h"
-#include "resources/resources.h"
+#include "module/resources/resources.h"
 
 namespace host_test {
 

@@ -1,11 +1,11 @@
 // One call puts every module variable back as the module was loaded, whatever a run left behind.
 #include <gtest/gtest.h>
 
-#include "host/host.h"
-#include "host/module_state.h"
-#include "password/password.h"
-#include "saver/saver.h"
-#include "spinarrow/spinarrow.h"
+#include "module/host/host.h"
+#include "module/common/module_state.h"
+#include "module/password/password.h"
+#include "module/saver/saver.h"
+#include "module/spinarrow/spinarrow.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Start-up: the command-line table, exit codes, the second instance and the F1 filter's set-up.
-#include "host/host.h"
+#include "module/host/host.h"
 #include "host_fixture.h"
 #include "platform/user/internal.h"
-#include "saver/saver.h"
+#include "module/saver/saver.h"
 
 namespace {
 

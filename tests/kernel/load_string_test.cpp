@@ -7,7 +7,7 @@
 
 #include "platform/kernel.h"
 #include "platform/port.h"
-#include "resources/resources.h"
+#include "module/resources/resources.h"
 
 using namespace win;
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/module_state.h"
-#include "password/password.h"
+#include "module/host/host.h"
+#include "module/common/module_state.h"
+#include "module/password/password.h"
 #include "platform/api.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/port.h"
-#include "resources/resources.h"
-#include "saver/saver.h"
+#include "module/resources/resources.h"
+#include "module/saver/saver.h"
 #include "tests/platform/ticking_owner.h"
 
 namespace password_test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "password/password.h"
+#include "module/password/password.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "host/host.h"
-#include "host/module_state.h"
+#include "module/host/host.h"
+#include "module/common/module_state.h"
 #include "platform/api.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/port.h"
-#include "resources/resources.h"
-#include "spinarrow/spinarrow.h"
+#include "module/resources/resources.h"
+#include "module/spinarrow/spinarrow.h"
 
 namespace spin_test {
 
