@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/gdi/internal.h"
-#include "platform/port.h"
 #include "platform/state.h"
 #include "platform/user.h"
+#include "platform/user/port.h"
 #include "platform/user/system_icons.h"
 
 namespace win::user_internal {

@@ -2,7 +2,7 @@
 // (drawing's table), and where a lone dialog is centred.
 #include "platform/backend/backend.h"
 #include "platform/gdi/system_colours.h"
-#include "platform/port.h"
+#include "platform/run.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -38,7 +38,7 @@ int16_t GetSystemMetrics(int16_t index) {
 void GetDialogArea(RECT* area) {
     if (!area) return;
     const RECT screen = wm::ScreenRect();
-    const RECT asked = port::Started() ? port::CurrentBackend().DialogArea() : RECT{};
+    const RECT asked = run::Started() ? run::Backend().DialogArea() : RECT{};
     // Never off the screen: a stale or wrong monitor must not hide the prompt.
     RECT on{};
     if (!IntersectRect(&on, &asked, &screen)) on = screen;
