@@ -1,7 +1,7 @@
 #include "app/module_info.h"
 
-#include "module/module.h"
 #include "platform/keys/keymap.h"
+#include "module/module.h"
 
 namespace app {
 

@@ -2,8 +2,8 @@
 // short rows and a missing picture leave the rest transparent.
 #include <gtest/gtest.h>
 
-#include "module/resources/resources.h"
 #include "platform/gdi/icon_argb.h"
+#include "module/resources/resources.h"
 
 namespace win::backend {
 namespace {
