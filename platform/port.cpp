@@ -1,11 +1,12 @@
-// Starting and stopping the platform on a back end, and the settings the start-up code and the
-// tests make through port.h.
+// Starting and stopping the platform on a back end, and the locker's word; the layers keep the
+// rest of what port.h sets.
 #include "platform/port.h"
 
 #include <optional>
 
 #include "platform/backend/backend.h"
 #include "platform/gdi/internal.h"
+#include "platform/run.h"
 #include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
@@ -16,10 +17,6 @@ namespace {
 
 struct PortState {
     std::unique_ptr<backend::Backend> backend;
-    std::function<void(const MSG&)> afterDispatch;
-    std::function<void()> terminate;
-    bool procInstances = true;
-    bool registerMessageFails = false;
     std::optional<port::LockAuthority> lockAuthority;
 };
 
@@ -32,22 +29,6 @@ PortState& P() {
 void ResetWindowManager() { platform_state::Renew(); }
 
 }  // namespace
-
-namespace wm {
-
-void AfterDispatch(const MSG& msg) {
-    if (P().afterDispatch) P().afterDispatch(msg);
-}
-
-void Terminate() {
-    if (P().terminate) P().terminate();
-    else PostQuitMessage(0);
-}
-
-bool RegisterWindowMessageFails() { return P().registerMessageFails; }
-bool ProcInstancesAvailable() { return P().procInstances; }
-
-}  // namespace wm
 
 namespace port {
 
@@ -66,6 +47,7 @@ bool Start(std::unique_ptr<backend::Backend> backend, Show show, std::string& er
     }
     P().backend = std::move(backend);
     backend::Backend& b = *P().backend;
+    run::Attach(&b);
     gdi_internal::AttachScreen(&b.Screen());
     ResetWindowManager();
     if (b.ShowsBareScreen()) wm::CopyDesktop();
@@ -90,16 +72,13 @@ void Stop() {
     ResetWindowManager();
     gdi_internal::ResetAll();
     gdi_internal::AttachScreen(nullptr);
+    run::Attach(nullptr);
     P().backend.reset();
 }
 
-backend::Backend& CurrentBackend() { return *P().backend; }
+backend::Backend& CurrentBackend() { return run::Backend(); }
 
-bool Started() { return P().backend != nullptr; }
-
-void SetAfterDispatch(std::function<void(const MSG&)> observer) { P().afterDispatch = std::move(observer); }
-
-void SetTerminateHandler(std::function<void()> handler) { P().terminate = std::move(handler); }
+bool Started() { return run::Started(); }
 
 void SetLockAuthority(std::optional<LockAuthority> authority) { P().lockAuthority = std::move(authority); }
 
@@ -114,13 +93,5 @@ BOOL LockerAccepts(const char* typed) {
     const auto& a = P().lockAuthority;
     return a && a->accepts && typed && a->accepts(typed) ? TRUE : FALSE;
 }
-
-namespace port {
-
-void SetProcInstancesAvailable(bool available) { P().procInstances = available; }
-
-void SetRegisterWindowMessageFails(bool fails) { P().registerMessageFails = fails; }
-
-}  // namespace port
 
 }  // namespace win

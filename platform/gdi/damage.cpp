@@ -7,7 +7,7 @@
 #include "platform/gdi/geometry.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/row_sources.h"
-#include "platform/port.h"
+#include "platform/run.h"
 
 namespace win::gdi_internal {
 
@@ -235,7 +235,7 @@ void AttachScreen(backend::Surface* screen) {
 backend::Surface* Screen() { return g_screen; }
 
 backend::Surface* ScreenToDraw() {
-    if (g_screen && port::Started()) port::CurrentBackend().WillDraw();
+    if (g_screen && run::Started()) run::Backend().WillDraw();
     return g_screen;
 }
 

@@ -1,5 +1,5 @@
 // The module's dialog templates, as the resource tables hand them over.
-#include "platform/port.h"
+#include "platform/user/port.h"
 
 namespace win::port {
 
