@@ -104,12 +104,12 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
             if (std::string error = recorder->Error(); !error.empty()) {
                 std::cerr << kProgramName << ": " << error << "\n";
                 recordFailed = true;
-                win::PostMessage(SaverWindow, win::WM_CLOSE, 0, 0);
+                CloseSaverWindow();
             }
         }
-        if (options.ticks && ticks == *options.ticks) win::PostMessage(SaverWindow, win::WM_CLOSE, 0, 0);
+        if (options.ticks && ticks == *options.ticks) CloseSaverWindow();
     });
-    win::port::SetTerminateHandler([saverMode] { EndRun(saverMode, SaverWindow); });
+    win::port::SetTerminateHandler([saverMode] { EndRun(saverMode); });
 
     int code = SaverWinMain(1, anotherInstance ? 1 : 0, options.commandLine.c_str(), win::SW_SHOWNORMAL);
     win::port::SetAfterDispatch(nullptr);

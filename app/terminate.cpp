@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "module/module.h"
+
 namespace app {
 
 namespace {
@@ -50,10 +52,9 @@ void CancelDialogs() {
         if (h != active) win::PostMessage(h, win::WM_COMMAND, win::IDCANCEL, 0);
 }
 
-void EndRun(bool saverMode, win::HWND saverWindow) {
+void EndRun(bool saverMode) {
     if (!saverMode) CancelDialogs();
-    else if (saverWindow) win::PostMessage(saverWindow, win::WM_CLOSE, 0, 0);
-    else win::PostQuitMessage(0);
+    else if (!CloseSaverWindow()) win::PostQuitMessage(0);
 }
 
 }  // namespace app

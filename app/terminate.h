@@ -14,7 +14,8 @@ win::HWND ActiveDialog();
 // ends whatever loop runs.
 void CancelDialogs();
 
-// The terminate handler: `saverMode` closes `saverWindow` (quits when there is none yet).
-void EndRun(bool saverMode, win::HWND saverWindow);
+// The terminate handler: in `saverMode` closes the saver window without a wake check (quits when
+// there is none yet); else cancels the dialogs.
+void EndRun(bool saverMode);
 
 }  // namespace app

@@ -84,7 +84,7 @@ RunCounts MeasureRun(int width, int height, const char* introType, uint32_t seed
         ++(band ? out.bandTicks : out.introTicks);
         if (band && lastStep != 0 && (lastStep > 0) != (BandStep > 0)) ++turns;
         if (band) lastStep = BandStep;
-        if (turns == 2 || out.introTicks + out.bandTicks >= kMostTicks) win::PostMessage(SaverWindow, win::WM_CLOSE, 0, 0);
+        if (turns == 2 || out.introTicks + out.bandTicks >= kMostTicks) CloseSaverWindow();
     });
     SaverWinMain(1, 0, "/s", win::SW_SHOWNORMAL);
     win::port::SetAfterDispatch(nullptr);

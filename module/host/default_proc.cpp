@@ -60,6 +60,13 @@ void NudgePointer() {
 
 }  // namespace
 
+bool CloseSaverWindow() {
+    if (!SaverWindow) return false;
+    WakeCheckActive = 1;
+    PostMessage(SaverWindow, WM_CLOSE, 0, 0);
+    return true;
+}
+
 LRESULT SaverDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:

@@ -18,3 +18,9 @@ int16_t SaverWinMain(win::HINSTANCE instance, win::HINSTANCE previousInstance, c
 
 // The full-screen saver window, 0 while none stands.
 extern win::HWND SaverWindow;
+
+// Closes the saver window as a passed wake check closes it, for an end that the run decides
+// itself (its tick count, a terminating signal): the window's going deactivates it, which must
+// not start a wake check (a password prompt owned by a window being destroyed, waiting for input
+// that the end of the run will never bring). False when no saver window stands.
+bool CloseSaverWindow();
