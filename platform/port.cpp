@@ -14,8 +14,13 @@ namespace win {
 
 namespace {
 
-struct PortState {
-    std::unique_ptr<backend::Backend> backend;
+// The run itself: Start sets it and Stop drops it, around the records it renews.
+std::unique_ptr<backend::Backend>& CurrentRun() {
+    static std::unique_ptr<backend::Backend> backend;
+    return backend;
+}
+
+struct PortSettings {
     std::function<void(const MSG&)> afterDispatch;
     std::function<void()> terminate;
     bool procInstances = true;
@@ -23,10 +28,7 @@ struct PortState {
     std::optional<port::LockAuthority> lockAuthority;
 };
 
-PortState& P() {
-    static PortState p;
-    return p;
-}
+PortSettings& P() { return platform_state::Setting<PortSettings>(); }
 
 // Every record of the window manager in its first state: a fresh set, so that none is missed.
 void ResetWindowManager() { platform_state::Renew(); }
@@ -64,10 +66,11 @@ bool Start(std::unique_ptr<backend::Backend> backend, Show show, std::string& er
             return false;
         }
     }
-    P().backend = std::move(backend);
-    backend::Backend& b = *P().backend;
-    gdi_internal::AttachScreen(&b.Screen());
+    CurrentRun() = std::move(backend);
+    backend::Backend& b = *CurrentRun();
+    // A fresh set of records first: the screen is attached in it.
     ResetWindowManager();
+    gdi_internal::AttachScreen(&b.Screen());
     if (b.ShowsBareScreen()) wm::CopyDesktop();
     wm::InitWindows();
     wm::SetPointerPos(b.Pointer());
@@ -83,19 +86,17 @@ void Start(std::unique_ptr<backend::Backend> backend) {
 void Stop() {
     if (!Started()) return;
     wm::DestroyAllWindows();
-    backend::Backend& b = *P().backend;
+    backend::Backend& b = *CurrentRun();
     b.ShowPointer(true);
     b.Uncover();
     b.Unlock();
-    ResetWindowManager();
-    gdi_internal::ResetAll();
-    gdi_internal::AttachScreen(nullptr);
-    P().backend.reset();
+    ResetWindowManager();  // the screen goes with the records
+    CurrentRun().reset();
 }
 
-backend::Backend& CurrentBackend() { return *P().backend; }
+backend::Backend& CurrentBackend() { return *CurrentRun(); }
 
-bool Started() { return P().backend != nullptr; }
+bool Started() { return CurrentRun() != nullptr; }
 
 void SetAfterDispatch(std::function<void(const MSG&)> observer) { P().afterDispatch = std::move(observer); }
 
@@ -120,6 +121,8 @@ namespace port {
 void SetProcInstancesAvailable(bool available) { P().procInstances = available; }
 
 void SetRegisterWindowMessageFails(bool fails) { P().registerMessageFails = fails; }
+
+void ResetSettings() { platform_state::RenewSettings(); }
 
 }  // namespace port
 

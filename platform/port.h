@@ -104,6 +104,10 @@ struct LockAuthority {
 };
 void SetLockAuthority(std::optional<LockAuthority> authority);
 
+// Every setting made through this header back to that of a process that has made none (a run, if
+// one is started, goes on). For tests, which share one process.
+void ResetSettings();
+
 // Profile folder: the folder this sets, else the one the profile variable names, else the
 // profile folder's name in $XDG_CONFIG_HOME, else in ~/.config.
 void SetProfileDir(const std::string& dir);

@@ -20,7 +20,10 @@ struct IconImage {
 
 namespace {
 
-std::vector<port::IconTemplate> g_templates;
+struct IconTemplates {
+    std::vector<port::IconTemplate> all;
+};
+std::vector<port::IconTemplate>& Templates() { return platform_state::Setting<IconTemplates>().all; }
 
 struct Loaded {
     bool system;
@@ -94,12 +97,12 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) {
 namespace port {
 
 void SetIcons(const IconTemplate* icons, size_t count) {
-    gdi::g_templates.assign(icons, icons + (icons ? count : 0));
+    gdi::Templates().assign(icons, icons + (icons ? count : 0));
     std::erase_if(gdi::LoadedIcons(), [](const gdi::Loaded& l) { return !l.system; });
 }
 
 const IconTemplate* FindIcon(uint16_t id) {
-    for (const IconTemplate& t : gdi::g_templates)
+    for (const IconTemplate& t : gdi::Templates())
         if (t.id == id) return &t;
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // The signal pipe: a signal becomes one readable wake-up that is taken once, and the headless
-// back end's next wait reports it as the end of the run.
+// back end's next wait reports it as the end of the run. Each test raises real signals at the
+// process, and one whose handler is missing ends it: each runs in a process of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,7 +11,7 @@
 namespace win::backend {
 namespace {
 
-TEST(Signals, EachOfTheThreeIsTakenOnce) {
+TEST(SignalsOwnProcess, EachOfTheThreeIsTakenOnce) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         signals::Install();
@@ -32,7 +33,7 @@ TEST(Signals, EachOfTheThreeIsTakenOnce) {
     }
 }
 
-TEST(Signals, AThreadThatBlocksThemLeavesThemForLater) {
+TEST(SignalsOwnProcess, AThreadThatBlocksThemLeavesThemForLater) {
     signals::Install();
     {
         const signals::BlockedHere blocked;
@@ -44,12 +45,12 @@ TEST(Signals, AThreadThatBlocksThemLeavesThemForLater) {
     signals::Remove();
 }
 
-TEST(Signals, WithoutThePipeNothingIsTaken) {
+TEST(SignalsOwnProcess, WithoutThePipeNothingIsTaken) {
     EXPECT_EQ(signals::Fd(), -1);
     EXPECT_FALSE(signals::Take());
 }
 
-TEST(Signals, TheHeadlessWaitReportsTheEnd) {
+TEST(SignalsOwnProcess, TheHeadlessWaitReportsTheEnd) {
     signals::Install();
     HeadlessBackend backend(8, 8);
     Event key;
