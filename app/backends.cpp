@@ -57,6 +57,7 @@ bool WaylandPreferred(const Environment& here) { return here.waylandPreferred; }
 
 std::unique_ptr<Backend> OpenWayland(const Options& options, BackendInputs inputs, std::string& error) {
     win::backend::WaylandOptions w;
+    w.programName = kProgramName;
     w.saverMode = IsSaverCommandLine(options.commandLine);
     w.lock = w.saverMode && inputs.lock;
     w.desktop = std::move(inputs.desktop);

@@ -7,25 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include "module/host/host.h"
-#include "platform/port.h"
-#include "module/resources/resources.h"
+#include "module/module.h"
 #include "module/saver/saver.h"
+#include "platform/port.h"
 
 namespace damage {
 
 namespace {
 
 enum Phase : size_t { kStart, kIntro, kBand, kPhases };
-
-// The module's state as it is when the module is loaded, so that one process can run it again.
-void ResetModuleState() {
-    IntroKind = 60825;
-    IntroRunning = IntroStep = WipeStarted = 0;
-    BandStep = BandTop = 0;
-    DesktopSnapshot = TimerStarted = FirstEraseSeen = 0;
-    SaverWindow = BaselineTaken = WakeCheckActive = 0;
-}
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The configure dialog on a Wayland compositor (headless sway): it shows as a window of its own
-# over the desktop and gets the keyboard; a new interval typed, password protection ticked by its
-# mnemonic and Enter for OK write both to control.ini and end the run with 1. SIGTERM cancels an
-# open dialog: exit 1, nothing written, the window gone. A held key repeats; a caption drag moves
-# the dialog. Alt+Space opens the system menu, whose
-# Close cancels.
+# over the desktop, with the program's name as its app id, and gets the keyboard; a new interval
+# typed, password protection ticked by its mnemonic and Enter for OK write both to control.ini and
+# end the run with 1. SIGTERM cancels an open dialog: exit 1, nothing written, the window gone. A
+# held key repeats; a caption drag moves the dialog. Alt+Space opens the system menu, whose Close
+# cancels.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_each_compositor "$@"
 
@@ -48,7 +48,9 @@ CAPTION_X=612 CAPTION_Y=313 MENU_X=522 MENU_Y=334
 start_dialog
 [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" = 000080 ] ||
     e2e_fail "the dialog's caption is not the active one: $(wl_pixel $CAPTION_X $CAPTION_Y)"
-e2e_pass "the configure dialog shows over the desktop, active"
+app_ids=$(wl_swaymsg -t get_tree | grep -o '"app_id": *"[^"]*"' | tr '\n' ' ')
+[[ "$app_ids" =~ \"korvane-bitmap6\" ]] || e2e_fail "no window with the program's name as its app id: $app_ids"
+e2e_pass "the configure dialog shows over the desktop, active, with the program's name as its app id"
 # The focus starts in the interval field: replace 250 by 75, tick "Kennwortschutz" by its
 # mnemonic (Enter still means the default button, OK), press Enter.
 wl_type -k End -k BackSpace -k BackSpace -k BackSpace -k BackSpace 75

@@ -3,7 +3,8 @@
 # pixels, not the desktop's, and takes the keyboard from the desktop's window; the first frame
 # holds the desktop read through screencopy; a pointer move of up to 3 pixels keeps it running,
 # 5 pixels, a click, the wheel and a key end it with 0; SIGTERM, SIGINT and SIGHUP end it with 0
-# and leave nothing covered; a second "/s" ends at once.
+# and leave nothing covered; a second "/s" ends at once; the compositor's end ends it with 1 and
+# one line in the program's name.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_each_compositor "$@"
 
@@ -104,3 +105,18 @@ wl_type x
 e2e_wait_exit 2 "$first_pid" "$first_fd" || e2e_fail "a key did not end the first saver"
 [ "$E2E_RC" = 0 ] || e2e_fail "the first saver ended with $E2E_RC"
 e2e_pass "a second /s ends at once with 0; the first still covers and wakes on a key"
+
+# The compositor going away ends the run with 1 and one line that begins with the program's name.
+wl_start_saver --desktop="$E2E_TMP/black.png" /s
+for _ in $(seq 100); do
+    [ "$(wl_pixel 100 100)" = 000000 ] && break
+    sleep 0.05
+done
+[ "$(wl_pixel 100 100)" = 000000 ] || e2e_fail "the saver did not cover the output"
+: >"$E2E_TMP/saver.err"
+wl_swaymsg exit >/dev/null 2>&1 || true
+e2e_wait_exit 5 || e2e_fail "the saver outlived the compositor"
+[ "$E2E_RC" = 1 ] || e2e_fail "the compositor's end ended the saver with $E2E_RC, expected 1"
+grep -qx 'korvane-bitmap6: lost the connection to the Wayland compositor' "$E2E_TMP/saver.err" ||
+    e2e_fail "the saver did not say that it lost the compositor"
+e2e_pass "the compositor's end ends the saver with 1 and one line in the program's name"

@@ -18,6 +18,7 @@ using win::backend::EventType;
 int main() {
     std::string error;
     win::backend::WaylandOptions options;
+    options.programName = "waylandseam";
     auto backend = win::backend::OpenWayland(options, error);
     if (!backend) {
         std::fprintf(stderr, "waylandseam: %s\n", error.c_str());

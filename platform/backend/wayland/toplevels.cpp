@@ -1,9 +1,5 @@
-// Configure mode: each visible top-level window of the platform becomes an xdg toplevel of its
-// own size, fixed (minimum and maximum alike), owned ones with their owner as parent, without the
-// compositor's decorations (the platform draws caption and frame). A menu is a subsurface of the
-// window it belongs to, so it needs no focus and stands where the platform put it. Where the
-// compositor puts a toplevel is its own business: the platform's screen coordinates stay ours.
-#include "platform/backend/wayland/internal.h"
+// Configure mode's toplevels (toplevels.h).
+#include "platform/backend/wayland/toplevels.h"
 
 #include <algorithm>
 
@@ -21,7 +17,7 @@ int Height(const RECT& r) { return std::max(r.bottom - r.top, 1); }
 void OnSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* t = static_cast<TopLevel*>(data);
     xdg_surface_ack_configure(surface, serial);
-    t->view.owner->ActivationChanged();
+    t->session->ActivationChanged();
     if (!t->view.configured) {
         t->view.configured = true;
         t->view.DamageAll();
@@ -63,15 +59,38 @@ RECT At(const RECT& r, int left, int top) {
 
 }  // namespace
 
+TopLevelSession::TopLevelSession(Connection& connection, std::string name)
+    : Session(connection), name_(std::move(name)) {}
+
+TopLevelSession::~TopLevelSession() {
+    for (auto& [hwnd, t] : topLevels_) Close(t.get());
+}
+
+void TopLevelSession::Present(const RECT* rects, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        for (auto& [hwnd, t] : topLevels_) t->view.Damage(rects[i]);
+    for (auto& [hwnd, t] : topLevels_) t->view.Draw();
+    c_.Flush();
+}
+
+bool TopLevelSession::Active() const {
+    return std::any_of(topLevels_.begin(), topLevels_.end(), [](const auto& t) { return t.second->activated; });
+}
+
+void TopLevelSession::ActivationChanged() {
+    if (Active()) c_.FocusIn();
+    else c_.FocusOut();
+}
+
 // The platform's screen holds one picture of all windows, and each toplevel shows the part under
 // its own rectangle; the compositor, though, places each toplevel where it likes. Where two of
 // ours overlap on the platform's screen, one would show the other's pixels wherever the
 // compositor put it. So a new toplevel that would overlap one of ours is moved, on the platform's
 // screen only, beside its owner (right, below, left, above) or else to any free corner; when
 // nothing is free it stays.
-bool WaylandBackend::FreePlace(const RECT& wanted, HWND owner, RECT& place) const {
+bool TopLevelSession::FreePlace(const RECT& wanted, HWND owner, RECT& place) const {
     auto free = [&](const RECT& r) {
-        if (r.left < 0 || r.top < 0 || r.right > screen_.width || r.bottom > screen_.height) return false;
+        if (r.left < 0 || r.top < 0 || r.right > c_.screen().width || r.bottom > c_.screen().height) return false;
         for (const auto& [hwnd, t] : topLevels_)
             if (!t->subsurface && t->view.surface && Overlap(r, t->view.rect)) return false;
         return true;
@@ -88,9 +107,9 @@ bool WaylandBackend::FreePlace(const RECT& wanted, HWND owner, RECT& place) cons
         candidates.push_back(At(wanted, o.left, o.top - kGap - Height(wanted)));
     }
     candidates.push_back(At(wanted, 0, 0));
-    candidates.push_back(At(wanted, screen_.width - Width(wanted), 0));
-    candidates.push_back(At(wanted, 0, screen_.height - Height(wanted)));
-    candidates.push_back(At(wanted, screen_.width - Width(wanted), screen_.height - Height(wanted)));
+    candidates.push_back(At(wanted, c_.screen().width - Width(wanted), 0));
+    candidates.push_back(At(wanted, 0, c_.screen().height - Height(wanted)));
+    candidates.push_back(At(wanted, c_.screen().width - Width(wanted), c_.screen().height - Height(wanted)));
     for (const RECT& r : candidates) {
         if (free(r)) {
             place = r;
@@ -100,23 +119,23 @@ bool WaylandBackend::FreePlace(const RECT& wanted, HWND owner, RECT& place) cons
     return false;
 }
 
-TopLevel* WaylandBackend::Find(HWND hwnd) {
+TopLevel* TopLevelSession::Find(HWND hwnd) {
     auto it = topLevels_.find(hwnd);
     return it == topLevels_.end() ? nullptr : it->second.get();
 }
 
-void WaylandBackend::CreateTopLevel(HWND hwnd, const TopLevelInfo& info) {
+void TopLevelSession::Create(HWND hwnd, const TopLevelInfo& info) {
+    const Globals& g = c_.globals();
     auto t = std::make_unique<TopLevel>();
     t->hwnd = hwnd;
     t->title = info.title;
-    t->view.owner = this;
-    t->view.rect = info.rect;
-    t->view.surface = wl_compositor_create_surface(compositor_);
+    t->session = this;
+    t->view.Make(c_, info.rect);
     TopLevel* owner = Find(info.owner);
     while (owner && owner->parent) owner = owner->parent;  // a menu's menu hangs on the same window
-    if (info.popup && owner && subcompositor_) {
+    if (info.popup && owner && g.subcompositor) {
         t->parent = owner;
-        t->subsurface = wl_subcompositor_get_subsurface(subcompositor_, t->view.surface, owner->view.surface);
+        t->subsurface = wl_subcompositor_get_subsurface(g.subcompositor, t->view.surface, owner->view.surface);
         wl_subsurface_set_position(t->subsurface, info.rect.left - owner->view.rect.left,
                                    info.rect.top - owner->view.rect.top);
         wl_subsurface_set_desync(t->subsurface);
@@ -125,17 +144,17 @@ void WaylandBackend::CreateTopLevel(HWND hwnd, const TopLevelInfo& info) {
         t->view.Draw();
         wl_surface_commit(owner->view.surface);  // the position takes effect with the parent's state
     } else {
-        t->xsurface = xdg_wm_base_get_xdg_surface(wmBase_, t->view.surface);
+        t->xsurface = xdg_wm_base_get_xdg_surface(g.wmBase, t->view.surface);
         xdg_surface_add_listener(t->xsurface, &kSurfaceListener, t.get());
         t->toplevel = xdg_surface_get_toplevel(t->xsurface);
         xdg_toplevel_add_listener(t->toplevel, &kToplevelListener, t.get());
         xdg_toplevel_set_title(t->toplevel, Utf8FromWindows1252(info.title).c_str());
-        xdg_toplevel_set_app_id(t->toplevel, "korvane-bitmap6");
+        xdg_toplevel_set_app_id(t->toplevel, name_.c_str());
         xdg_toplevel_set_min_size(t->toplevel, Width(info.rect), Height(info.rect));
         xdg_toplevel_set_max_size(t->toplevel, Width(info.rect), Height(info.rect));
         if (owner && owner->toplevel) xdg_toplevel_set_parent(t->toplevel, owner->toplevel);
-        if (decorations_) {
-            t->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations_, t->toplevel);
+        if (g.decorations) {
+            t->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(g.decorations, t->toplevel);
             zxdg_toplevel_decoration_v1_set_mode(t->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
         }
         wl_surface_commit(t->view.surface);  // no buffer before the first configure
@@ -143,24 +162,23 @@ void WaylandBackend::CreateTopLevel(HWND hwnd, const TopLevelInfo& info) {
     topLevels_[hwnd] = std::move(t);
 }
 
-void WaylandBackend::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
-    if (!covers_.empty()) return;  // saver mode: everything is on the covers
+void TopLevelSession::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
     TopLevel* t = Find(hwnd);
     if (!t) {
         RECT place;
         if (!info.popup && FreePlace(info.rect, info.owner, place)) {
             TopLevelInfo moved = info;
             moved.rect = place;
-            CreateTopLevel(hwnd, moved);
+            Create(hwnd, moved);
             Event ev;
             ev.type = EventType::WindowMoved;
             ev.window = hwnd;
             ev.rect = place;
-            Push(ev);
+            c_.Push(ev);
         } else {
-            CreateTopLevel(hwnd, info);
+            Create(hwnd, info);
         }
-        wl_display_flush(display_);
+        c_.Flush();
         return;
     }
     const RECT& old = t->view.rect;
@@ -175,16 +193,17 @@ void WaylandBackend::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
             wl_subsurface_set_position(t->subsurface, info.rect.left - t->parent->view.rect.left,
                                        info.rect.top - t->parent->view.rect.top);
             wl_surface_commit(t->parent->view.surface);
-        } else if (t->toplevel && moved && !resized && buttonsDown_ > 0 && pointerView_ == &t->view && seat_) {
+        } else if (t->toplevel && moved && !resized && c_.buttonsDown() > 0 && c_.pointerView() == &t->view &&
+                   c_.seat()) {
             // The platform drags the window by its caption: the compositor does the moving, and
             // the press that started it is over for the platform.
-            xdg_toplevel_move(t->toplevel, seat_, buttonSerial_);
+            xdg_toplevel_move(t->toplevel, c_.seat(), c_.buttonSerial());
             Event ev;
             ev.type = EventType::ButtonUp;
             ev.button = Button::Left;
-            ev.x = pointer_.x, ev.y = pointer_.y;
-            Push(ev);
-            buttonsDown_ = 0;
+            ev.x = c_.pointer().x, ev.y = c_.pointer().y;
+            c_.Push(ev);
+            c_.ReleaseButtons();
         }
         t->view.Resize(info.rect);
         t->view.Draw();
@@ -193,12 +212,10 @@ void WaylandBackend::TopLevelChanged(HWND hwnd, const TopLevelInfo& info) {
         t->title = info.title;
         xdg_toplevel_set_title(t->toplevel, Utf8FromWindows1252(t->title).c_str());
     }
-    wl_display_flush(display_);
+    c_.Flush();
 }
 
-void WaylandBackend::CloseTopLevel(TopLevel* t) {
-    if (pointerView_ == &t->view) pointerView_ = nullptr;
-    if (keyboardView_ == &t->view) keyboardView_ = nullptr;
+void TopLevelSession::Close(TopLevel* t) {
     if (t->decoration) zxdg_toplevel_decoration_v1_destroy(t->decoration);
     if (t->toplevel) xdg_toplevel_destroy(t->toplevel);
     if (t->xsurface) xdg_surface_destroy(t->xsurface);
@@ -207,18 +224,18 @@ void WaylandBackend::CloseTopLevel(TopLevel* t) {
     t->view.Destroy();
 }
 
-void WaylandBackend::TopLevelGone(HWND hwnd) {
+void TopLevelSession::TopLevelGone(HWND hwnd) {
     auto it = topLevels_.find(hwnd);
     if (it == topLevels_.end()) return;
     // Menus on this window go first: a subsurface must not outlive its parent's surface.
     for (auto& [h, other] : topLevels_)
         if (other->parent == it->second.get()) {
-            CloseTopLevel(other.get());
+            Close(other.get());
             other->parent = nullptr;
         }
-    CloseTopLevel(it->second.get());
+    Close(it->second.get());
     topLevels_.erase(it);
-    wl_display_flush(display_);
+    c_.Flush();
 }
 
 }  // namespace win::backend::wayland

@@ -1,7 +1,7 @@
 // Shared-memory views of the screen: each wl_surface of ours has two buffers, filled from the
 // screen's pixels only where they changed, committed with damage for those areas, and never more
 // often than the compositor shows frames.
-#include "platform/backend/wayland/internal.h"
+#include "platform/backend/wayland/view.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/backend/wayland/connection.h"
 
 namespace win::backend::wayland {
 
@@ -51,7 +53,7 @@ const wl_callback_listener kFrameListener = {OnFrameDone};
 }  // namespace
 
 int CreateShmFile(size_t bytes) {
-    int fd = memfd_create("korvane-shm", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    int fd = memfd_create("wl-shm-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
     if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
         close(fd);
@@ -89,6 +91,13 @@ void ShmBuffer::Destroy() {
     stale.clear();
 }
 
+void View::Make(Connection& connection, const RECT& screenRect) {
+    owner = &connection;
+    rect = screenRect;
+    surface = wl_compositor_create_surface(connection.globals().compositor);
+    connection.Add(this);
+}
+
 void View::Damage(const RECT& s) {
     RECT r{static_cast<int16_t>(std::max(s.left, rect.left) - rect.left),
            static_cast<int16_t>(std::max(s.top, rect.top) - rect.top),
@@ -114,12 +123,12 @@ void View::Draw() {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     for (ShmBuffer& b : buffers) {
         if (b.busy) continue;
-        if (!b.buffer && !b.Create(owner->Shm(), w, h, this)) continue;
+        if (!b.buffer && !b.Create(owner->globals().shm, w, h, this)) continue;
         target = &b;
         break;
     }
     if (!target) return;  // both are with the compositor: drawn again when one comes back
-    const Surface& screen = owner->Screen();
+    const Surface& screen = owner->screen();
     for (const RECT& r : target->stale) {
         // The parts of the view beyond the screen's edge stay black.
         const int x0 = std::clamp<int>(r.left, -rect.left, screen.width - rect.left);
@@ -153,6 +162,7 @@ void View::Destroy() {
     for (ShmBuffer& b : buffers) b.Destroy();
     if (surface) wl_surface_destroy(surface);
     surface = nullptr;
+    if (owner) owner->Forget(this);
 }
 
 }  // namespace win::backend::wayland

@@ -11,6 +11,9 @@
 namespace win::backend {
 
 struct WaylandOptions {
+    // The program's name: the toplevels' app id, the namespace of the saver's overlay surfaces and
+    // the first word of the messages printed when the compositor goes away or ends the lock.
+    std::string programName;
     // Saver mode: the compositor must offer the layer shell. CaptureDesktop reads the desktop
     // picture (screencopy, when offered), Cover puts an overlay layer surface that takes the
     // keyboard on every output. Otherwise (configure mode) it must offer xdg-shell.

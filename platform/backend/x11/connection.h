@@ -3,6 +3,7 @@
 // cover (cover.h), a framework's window (embedded.h) or top-level windows (toplevels.h).
 #pragma once
 
+#include "platform/backend/session.h"
 #include "platform/backend/x11/screen_image.h"
 
 #include <poll.h>
@@ -19,22 +20,9 @@ class Connection;
 
 // What shows the screen on the display. Each step and hook has a default that does nothing, so a
 // session implements only what it has. The connection hands it the events of its windows.
-class Session {
+// The steps and their defaults are every real back end's (session.h); these are the display's own.
+class Session : public SessionSteps {
 public:
-    virtual ~Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    // The seam's life cycle (see backend.h).
-    virtual void CaptureDesktop() {}
-    virtual bool Lock(std::string& error) { return (void)error, true; }
-    virtual bool Cover(std::string& error) { return (void)error, true; }
-    virtual void Uncover() {}
-    virtual void Unlock() {}
-
-    virtual void Present(const RECT* rects, size_t count) { (void)rects, (void)count; }
-    virtual void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) { (void)hwnd, (void)info; }
-    virtual void TopLevelGone(HWND hwnd) { (void)hwnd; }
     // False when pointer and cursor belong to another program: no warping, no hiding.
     virtual bool OwnsPointer() const { return true; }
     // The pointer was shown or hidden (Connection::PointerHidden): our windows take the cursor.
