@@ -1,6 +1,7 @@
 // The signal pipe: a signal becomes one readable wake-up that is taken once, and the headless
-// back end's next wait reports it as the end of the run. Each test raises real signals at the
-// process, and one whose handler is missing ends it: each runs in a process of its own.
+// back end's next wait reports it as the end of the run. The tests raise real signals at the
+// process, which a missing handler would end, and install handlers of the process: each runs in
+// a process of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -43,6 +44,17 @@ TEST(SignalsOwnProcess, AThreadThatBlocksThemLeavesThemForLater) {
     EXPECT_TRUE(signals::Pending()) << "delivered once the mask is back";
     EXPECT_TRUE(signals::Take());
     signals::Remove();
+}
+
+TEST(SignalsOwnProcess, RemovePutsBackWhatInstallFound) {
+    // As under nohup, or a shell's background job: the program must not leave them fatal.
+    const auto previous = signal(SIGHUP, SIG_IGN);
+    signals::Install();
+    signals::Remove();
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    signal(SIGHUP, previous);
 }
 
 TEST(SignalsOwnProcess, WithoutThePipeNothingIsTaken) {

@@ -121,7 +121,13 @@ std::vector<std::string> Restore(const ProcessState& before, const ProcessState&
     // A descriptor cannot be put back or closed safely by someone who does not own it: said only.
     for (int fd : now.descriptors)
         if (!before.descriptors.count(fd)) changed.push_back("descriptor " + std::to_string(fd) + " was left open");
-    if (now.threads > before.threads) changed.push_back("a thread was left running");
+    // A joined thread may still be listed for a moment after its join returned.
+    size_t threads = now.threads;
+    for (int i = 0; i < 50 && threads > before.threads; ++i) {
+        usleep(2000);
+        threads = EntriesOf("/proc/self/task").size();
+    }
+    if (threads > before.threads) changed.push_back("a thread was left running");
     return changed;
 }
 
