@@ -22,7 +22,7 @@ std::unique_ptr<Backend> OpenX11(const Options& options, BackendInputs inputs, s
     x.programName = kProgramName;
     // The icon's template is in the resource table, which the start-up code installed.
     if (const win::port::IconTemplate* icon = win::port::FindIcon(resources::kIconId))
-        x.icon = win::backend::IconArgb(*icon);
+        x.icon = win::backend::IconArgb(icon->rows);
     x.desktop = std::move(inputs.desktop);
     if (options.framework) x.embedIn = options.frameworkWindow;
     return win::backend::OpenX11(std::move(x), error);

@@ -5,6 +5,9 @@
 
 namespace app {
 
+// Tells a saver process which descriptor leads to the locker that started it.
+inline constexpr char kLockFdVariable[] = "KORVANE_LOCK_FD";
+
 inline win::port::ProgramNames ProgramNames() {
     return {.profileFolder = "korvane", .profileDirVariable = "KORVANE_PROFILE_DIR", .lockFile = "korvane-scrnsave.lock"};
 }

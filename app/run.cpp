@@ -143,6 +143,7 @@ int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim&
     locker.argv.assign(argv, argv + argc);
     locker.endsByTicks = options.ticks.has_value();
     locker.programName = kProgramName;
+    locker.lockFdVariable = kLockFdVariable;
     locker.claim = &claim;
     return lock::RunLocker(std::move(backend), locker);
 }
@@ -187,7 +188,7 @@ int Main(int argc, char** argv) {
     std::cout << parsed.out << std::flush;
     // A saver process under a locker parses the locker's own command line: what there is to say
     // of it (the compositor fallback) the locker has said.
-    if (!parsed.run || !std::getenv(win::backend::kLockFdVariable)) std::cerr << parsed.err << std::flush;
+    if (!parsed.run || !std::getenv(kLockFdVariable)) std::cerr << parsed.err << std::flush;
     if (!parsed.run) return parsed.exitCode;
     const Options& options = parsed.options;
 
@@ -199,7 +200,7 @@ int Main(int argc, char** argv) {
     if (!lock::KeepSecretsInProcess(error)) std::cerr << kProgramName << ": " << error << "\n";
     bool underLocker = false;
     win::backend::RelayedStart start;
-    std::unique_ptr<win::backend::RelayedBackend> relayed = win::backend::JoinLocker(underLocker, start, error);
+    std::unique_ptr<win::backend::RelayedBackend> relayed = win::backend::JoinLocker(kLockFdVariable, underLocker, start, error);
     if (underLocker && !relayed) {
         std::cerr << kProgramName << ": " << error << "\n";
         return 2;

@@ -31,3 +31,28 @@ function(korvane_forbid target)
   endforeach()
   target_include_directories(${target} BEFORE PRIVATE ${dir})
 endfunction()
+
+# korvane_forbid_above(NAME HEADERS header... [TARGETS target...] [SOURCES file...]): including
+# one of the tree's own HEADERS (written from the top, as the sources write them) is a compile
+# error in the TARGETS' sources and in the SOURCES: a layer does not include one above it. The
+# stand-ins come first on the quoted-include path (-iquote), which is searched before -I.
+function(korvane_forbid_above name)
+  cmake_parse_arguments(F "" "" "HEADERS;TARGETS;SOURCES" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/forbidden-above/${name})
+  foreach(header IN LISTS F_HEADERS)
+    file(CONFIGURE OUTPUT ${dir}/${header} CONTENT
+      "#error \"${name} does not include ${header}: it is a layer above; hand down or move down what is needed\"\n")
+  endforeach()
+  foreach(target IN LISTS F_TARGETS)
+    target_compile_options(${target} BEFORE PRIVATE -iquote${dir})
+  endforeach()
+  if(F_SOURCES)
+    set_property(SOURCE ${F_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -iquote${dir})
+  endif()
+endfunction()
+
+# The headers of the windows layer and of the port, as the layers below name them.
+function(korvane_upper_headers out)
+  file(GLOB user RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/user/*.h)
+  set(${out} platform/api.h platform/port.h platform/user.h ${user} PARENT_SCOPE)
+endfunction()

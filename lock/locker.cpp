@@ -153,7 +153,7 @@ bool Locker::Start() {
         close(control[0]), close(control[1]);
         return false;
     }
-    const std::string variable = win::backend::kLockFdVariable;
+    const std::string variable = o_.lockFdVariable;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, variable.c_str(), variable.size()) != 0) env.emplace_back(*e);

@@ -24,6 +24,8 @@ struct LockerOptions {
     bool endsByTicks = false;
     // The program's name, for its messages.
     std::string programName;
+    // The environment variable that hands a saver process its descriptors (JoinLocker).
+    std::string lockFdVariable;
     // The display's claim this run holds, answered for in the locker's wait; null: none.
     DisplayClaim* claim = nullptr;
 };

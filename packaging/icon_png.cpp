@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane-icon-png: the resource table holds no icon %u\n", resources::kIconId);
         return 1;
     }
-    const std::vector<uint32_t> argb = win::backend::IconArgb(*icon);
+    const std::vector<uint32_t> argb = win::backend::IconArgb(icon->rows);
     constexpr int side = win::backend::kIconSide;
     std::vector<png_byte> rgba;
     rgba.reserve(argb.size() * 4);

@@ -1,11 +1,12 @@
-// Starting and stopping the platform on a back end, and the settings the start-up code and the
-// tests make through port.h.
+// Starting and stopping the platform on a back end, and the locker's word; the layers keep the
+// rest of what port.h sets.
 #include "platform/port.h"
 
 #include <optional>
 
 #include "platform/backend/backend.h"
 #include "platform/gdi/internal.h"
+#include "platform/run.h"
 #include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
@@ -20,36 +21,16 @@ std::unique_ptr<backend::Backend>& CurrentRun() {
     return backend;
 }
 
-struct PortSettings {
-    std::function<void(const MSG&)> afterDispatch;
-    std::function<void()> terminate;
-    bool procInstances = true;
-    bool registerMessageFails = false;
-    std::optional<port::LockAuthority> lockAuthority;
+struct LockerWord {
+    std::optional<port::LockAuthority> authority;
 };
 
-PortSettings& P() { return platform_state::Setting<PortSettings>(); }
+std::optional<port::LockAuthority>& Authority() { return platform_state::Setting<LockerWord>().authority; }
 
 // Every record of the window manager in its first state: a fresh set, so that none is missed.
 void ResetWindowManager() { platform_state::Renew(); }
 
 }  // namespace
-
-namespace wm {
-
-void AfterDispatch(const MSG& msg) {
-    if (P().afterDispatch) P().afterDispatch(msg);
-}
-
-void Terminate() {
-    if (P().terminate) P().terminate();
-    else PostQuitMessage(0);
-}
-
-bool RegisterWindowMessageFails() { return P().registerMessageFails; }
-bool ProcInstancesAvailable() { return P().procInstances; }
-
-}  // namespace wm
 
 namespace port {
 
@@ -68,6 +49,7 @@ bool Start(std::unique_ptr<backend::Backend> backend, Show show, std::string& er
     }
     CurrentRun() = std::move(backend);
     backend::Backend& b = *CurrentRun();
+    run::Attach(&b);
     // A fresh set of records first: the screen is attached in it.
     ResetWindowManager();
     gdi_internal::AttachScreen(&b.Screen());
@@ -91,39 +73,28 @@ void Stop() {
     b.Uncover();
     b.Unlock();
     ResetWindowManager();  // the screen goes with the records
+    run::Attach(nullptr);
     CurrentRun().reset();
 }
 
-backend::Backend& CurrentBackend() { return *CurrentRun(); }
+backend::Backend& CurrentBackend() { return run::Backend(); }
 
-bool Started() { return CurrentRun() != nullptr; }
+bool Started() { return run::Started(); }
 
-void SetAfterDispatch(std::function<void(const MSG&)> observer) { P().afterDispatch = std::move(observer); }
-
-void SetTerminateHandler(std::function<void()> handler) { P().terminate = std::move(handler); }
-
-void SetLockAuthority(std::optional<LockAuthority> authority) { P().lockAuthority = std::move(authority); }
-
-}  // namespace port
-
-int16_t LockerProtection() {
-    const auto& a = P().lockAuthority;
-    return a ? (a->protectedOn ? 1 : 0) : -1;
-}
-
-BOOL LockerAccepts(const char* typed) {
-    const auto& a = P().lockAuthority;
-    return a && a->accepts && typed && a->accepts(typed) ? TRUE : FALSE;
-}
-
-namespace port {
-
-void SetProcInstancesAvailable(bool available) { P().procInstances = available; }
-
-void SetRegisterWindowMessageFails(bool fails) { P().registerMessageFails = fails; }
+void SetLockAuthority(std::optional<LockAuthority> authority) { Authority() = std::move(authority); }
 
 void ResetSettings() { platform_state::RenewSettings(); }
 
 }  // namespace port
+
+int16_t LockerProtection() {
+    const auto& a = Authority();
+    return a ? (a->protectedOn ? 1 : 0) : -1;
+}
+
+BOOL LockerAccepts(const char* typed) {
+    const auto& a = Authority();
+    return a && a->accepts && typed && a->accepts(typed) ? TRUE : FALSE;
+}
 
 }  // namespace win

@@ -7,7 +7,7 @@
 #include "platform/gdi/geometry.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/row_sources.h"
-#include "platform/port.h"
+#include "platform/run.h"
 #include "platform/state.h"
 
 namespace win::gdi_internal {
@@ -242,7 +242,7 @@ backend::Surface* Screen() { return A().screen; }
 
 backend::Surface* ScreenToDraw() {
     backend::Surface* screen = A().screen;
-    if (screen && port::Started()) port::CurrentBackend().WillDraw();
+    if (screen && run::Started()) run::Backend().WillDraw();
     return screen;
 }
 

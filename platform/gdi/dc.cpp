@@ -4,8 +4,8 @@
 
 #include "platform/gdi/internal.h"
 #include "platform/gdi/row_sources.h"
+#include "platform/gdi/system_colours.h"
 #include "platform/state.h"
-#include "platform/user.h"
 
 namespace win::gdi {
 
@@ -126,7 +126,7 @@ void Touched(const Target& t, const Rect& r) {
 
 bool BrushPixel(HBRUSH brush, uint32_t& pixel) {
     if (brush > 0 && brush < kFirstObjectHandle) {  // a system colour + 1
-        pixel = ToPixel(GetSysColor(static_cast<int16_t>(brush - 1)));
+        pixel = ToPixel(SystemColour(static_cast<int16_t>(brush - 1)));
         return true;
     }
     const Object* o = FindObject(brush, Kind::Brush);

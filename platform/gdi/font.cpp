@@ -13,7 +13,7 @@
 #include "platform/backend/backend.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/objects.h"
-#include "platform/port.h"
+#include "platform/run.h"
 
 namespace win::gdi {
 
@@ -191,7 +191,7 @@ HFONT MakeStockFont() {
 namespace win::gdi_internal {
 
 HFONT CreateDialogFont(const char* face, int16_t pointSize) {
-    const int dpi = port::Started() ? port::CurrentBackend().Dpi() : 96;
+    const int dpi = run::Started() ? run::Backend().Dpi() : 96;
     // The system's height for a point size: -MulDiv(points, dpi, 72), an em height in pixels.
     const int pixels = (std::max<int>(pointSize, 1) * dpi + 36) / 72;
     return gdi::NewFont(face, pixels, false);

@@ -18,10 +18,10 @@ int ColourIndex(char c) {
 
 }  // namespace
 
-std::vector<uint32_t> IconArgb(const port::IconTemplate& icon) {
+std::vector<uint32_t> IconArgb(const char* const* rows) {
     std::vector<uint32_t> out(static_cast<size_t>(kIconSide) * kIconSide, 0);
-    for (int y = 0; y < kIconSide && icon.rows; ++y) {
-        const char* row = icon.rows[y];
+    for (int y = 0; y < kIconSide && rows; ++y) {
+        const char* row = rows[y];
         // A short or missing row leaves the rest transparent, as the icon is drawn.
         for (int x = 0; row && x < kIconSide && row[x]; ++x)
             if (int i = ColourIndex(row[x]); i >= 0) out[static_cast<size_t>(y) * kIconSide + x] = 0xFF000000u | kStandardColours[i];

@@ -1,13 +1,11 @@
-// Icons: 32 x 32 pictures in the 16 standard colours with transparent pixels, from the module's
-// icon table or the system's own set, drawn with DrawIcon.
+// Icon pictures: 32 x 32 in the 16 standard colours with transparent pixels, as drawing objects,
+// and their drawing. Which icons exist (the module's table, the system's set) is the windows
+// layer's.
 #include <vector>
 
 #include "platform/gdi/icon_argb.h"
+#include "platform/gdi/internal.h"
 #include "platform/gdi/paint.h"
-#include "platform/gdi/system_icons.h"
-#include "platform/port.h"
-#include "platform/state.h"
-#include "platform/user.h"
 
 namespace win::gdi {
 
@@ -18,64 +16,29 @@ struct IconImage {
     bool opaque[kIconSize * kIconSize] = {};
 };
 
-namespace {
+}  // namespace win::gdi
 
-struct IconTemplates {
-    std::vector<port::IconTemplate> all;
-};
-std::vector<port::IconTemplate>& Templates() { return platform_state::Setting<IconTemplates>().all; }
-
-struct Loaded {
-    bool system;
-    uint16_t id;
-    HICON handle;
-};
-struct IconTable {
-    std::vector<Loaded> icons;  // a run's: their objects go with its object table
-};
-
-std::vector<Loaded>& LoadedIcons() { return platform_state::Get<IconTable>().icons; }
+namespace win::gdi_internal {
 
 // Decodes a picture (the same decoding as the window icon the desktop gets); a short or missing
 // row leaves the rest transparent.
 HICON MakeIcon(const char* const* rows) {
-    static_assert(kIconSize == backend::kIconSide);
-    auto image = std::make_shared<IconImage>();
-    const std::vector<uint32_t> argb = backend::IconArgb(port::IconTemplate{0, rows});
+    static_assert(gdi::kIconSize == backend::kIconSide);
+    auto image = std::make_shared<gdi::IconImage>();
+    const std::vector<uint32_t> argb = backend::IconArgb(rows);
     for (size_t i = 0; i < argb.size(); ++i) {
         image->pixels[i] = argb[i] & 0x00FFFFFF;
         image->opaque[i] = (argb[i] >> 24) != 0;
     }
     HGDIOBJ h = 0;
-    Object* o = NewObject(Kind::Icon, h);
+    gdi::Object* o = gdi::NewObject(gdi::Kind::Icon, h);
     if (!o) return 0;
     o->stock = true;
     o->icon = std::move(image);
     return h;
 }
 
-}  // namespace
-
-
-}  // namespace win::gdi
-
-namespace win {
-
-HICON LoadIcon(HINSTANCE instance, ResourceId id) {
-    const bool system = instance == 0;
-    for (const auto& l : gdi::LoadedIcons())
-        if (l.system == system && l.id == id.id && gdi::FindObject(l.handle, gdi::Kind::Icon)) return l.handle;
-    const char* const* rows = nullptr;
-    if (system) {
-        rows = gdi::SystemIconRows(id.id);
-    } else if (const port::IconTemplate* t = port::FindIcon(id.id)) {
-        rows = t->rows;
-    }
-    if (!rows) return 0;
-    const HICON h = gdi::MakeIcon(rows);
-    if (h) gdi::LoadedIcons().push_back({system, id.id, h});
-    return h;
-}
+bool IsIcon(HICON icon) { return gdi::FindObject(icon, gdi::Kind::Icon) != nullptr; }
 
 BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) {
     gdi::Target t;
@@ -94,19 +57,4 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) {
     return TRUE;
 }
 
-namespace port {
-
-void SetIcons(const IconTemplate* icons, size_t count) {
-    gdi::Templates().assign(icons, icons + (icons ? count : 0));
-    std::erase_if(gdi::LoadedIcons(), [](const gdi::Loaded& l) { return !l.system; });
-}
-
-const IconTemplate* FindIcon(uint16_t id) {
-    for (const IconTemplate& t : gdi::Templates())
-        if (t.id == id) return &t;
-    return nullptr;
-}
-
-}  // namespace port
-
-}  // namespace win
+}  // namespace win::gdi_internal

@@ -34,6 +34,13 @@ struct FontMetrics {
 };
 FontMetrics GetFontMetrics(HFONT font);
 
+// Icon pictures: 32 rows of 32 colour digits ('.' transparent) made a drawing object that lives
+// as long as the run's objects; null when the table is full. DrawIcon draws one with its
+// transparency at (x, y) in the context's coordinates.
+HICON MakeIcon(const char* const* rows);
+bool IsIcon(HICON icon);
+BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon);
+
 // Frees every object, context and font, with every other record of the run (port::Stop, and
 // tests and benchmarks that draw without a port).
 void ResetAll();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/gdi/font.h"
+#include "platform/gdi/port.h"
 #include "platform/gdi/row_sources.h"
-#include "platform/port.h"
 #include "platform/state.h"
 
 namespace win::gdi {

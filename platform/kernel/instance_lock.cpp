@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/kernel/port.h"
 #include "platform/kernel/profile.h"
-#include "platform/port.h"
 
 namespace win {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/kernel/port.h"
 #include "platform/kernel/profile.h"
-#include "platform/port.h"
 #include "platform/state.h"
 
 namespace win {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/kernel.h"
-#include "platform/port.h"
+#include "platform/kernel/port.h"
 #include "platform/state.h"
 
 namespace win {

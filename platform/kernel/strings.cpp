@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/kernel.h"
-#include "platform/port.h"
+#include "platform/kernel/port.h"
 #include "platform/state.h"
 
 namespace win {

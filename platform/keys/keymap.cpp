@@ -2,7 +2,7 @@
 
 #include <X11/keysym.h>
 
-#include "platform/user.h"
+#include "platform/virtual_keys.h"
 
 namespace win::backend {
 

@@ -1,6 +1,6 @@
 // The pointer: its position, warping it, and whether it shows (a cursor set and a display count
 // of at least 0).
-#include "platform/port.h"
+#include "platform/run.h"
 #include "platform/state.h"
 #include "platform/user/wm.h"
 
@@ -19,9 +19,9 @@ CursorState& C() { return platform_state::Get<CursorState>(); }
 void UpdatePointer() {
     CursorState& c = C();
     const bool want = c.cursor != 0 && c.showCount >= 0;
-    if (want == c.shown || !port::Started()) return;
+    if (want == c.shown || !run::Started()) return;
     c.shown = want;
-    port::CurrentBackend().ShowPointer(want);
+    run::Backend().ShowPointer(want);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void GetCursorPos(POINT* pt) {
 
 void SetCursorPos(int16_t x, int16_t y) {
     wm::SetPointerPos(POINT{x, y});
-    if (port::Started()) port::CurrentBackend().WarpPointer(wm::PointerPos());
+    if (run::Started()) run::Backend().WarpPointer(wm::PointerPos());
 }
 
 }  // namespace win

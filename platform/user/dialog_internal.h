@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/gdi/internal.h"
-#include "platform/port.h"
 #include "platform/user.h"
+#include "platform/user/port.h"
 
 namespace win::dialog_internal {
 

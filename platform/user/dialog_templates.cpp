@@ -1,6 +1,6 @@
 // The module's dialog templates, as the resource tables hand them over.
-#include "platform/port.h"
 #include "platform/state.h"
+#include "platform/user/port.h"
 
 namespace win::port {
 

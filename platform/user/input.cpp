@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/port.h"
+#include "platform/run.h"
 #include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
@@ -300,7 +300,7 @@ void TranslateEvent(const backend::Event& ev) {
             break;
         }
         case EventType::Expose:
-            if (port::Started()) port::CurrentBackend().Present(&ev.rect, 1);
+            if (run::Started()) run::Backend().Present(&ev.rect, 1);
             break;
         case EventType::Terminate: Terminate(); break;
     }

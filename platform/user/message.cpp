@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "platform/gdi/internal.h"
-#include "platform/port.h"
+#include "platform/run.h"
 #include "platform/state.h"
 #include "platform/user/wm.h"
 
@@ -68,7 +68,7 @@ bool PeekCore(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
             return true;
         }
         backend::Event ev;
-        if (port::CurrentBackend().Poll(ev)) {
+        if (run::Backend().Poll(ev)) {
             wm::TranslateEvent(ev);
             continue;
         }
@@ -93,12 +93,12 @@ bool PeekCore(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
 
 namespace wm {
 
-uint64_t Now() { return port::Started() ? port::CurrentBackend().Now() : 0; }
+uint64_t Now() { return run::Started() ? run::Backend().Now() : 0; }
 
 void Present() {
     std::vector<RECT> damage;
     gdi_internal::TakeDamage(damage);
-    if (!damage.empty() && port::Started()) port::CurrentBackend().Present(damage.data(), damage.size());
+    if (!damage.empty() && run::Started()) run::Backend().Present(damage.data(), damage.size());
 }
 
 bool MatchesFilter(HWND msgHwnd, HWND filter) { return !filter || IsAncestor(filter, msgHwnd); }
@@ -114,14 +114,14 @@ void RemoveMessagesFor(HWND hwnd) {
 }  // namespace wm
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
-    if (!msg || !port::Started()) return FALSE;
+    if (!msg || !run::Started()) return FALSE;
     if (!PeekCore(msg, hwnd, first, last, (flags & PM_REMOVE) != 0)) return FALSE;
     Q().last = *msg;
     return TRUE;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
-    if (!msg || !port::Started()) return FALSE;
+    if (!msg || !run::Started()) return FALSE;
     for (;;) {
         if (PeekCore(msg, hwnd, first, last, true)) {
             Q().last = *msg;
@@ -129,7 +129,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
         }
         const uint64_t deadline = InRange(WM_TIMER, first, last) ? wm::NextTimerDeadline(hwnd) : backend::kNoDeadline;
         backend::Event ev;
-        if (port::CurrentBackend().Wait(ev, deadline)) wm::TranslateEvent(ev);
+        if (run::Backend().Wait(ev, deadline)) wm::TranslateEvent(ev);
     }
 }
 

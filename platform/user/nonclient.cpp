@@ -5,6 +5,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/gdi.h"
+#include "platform/run.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
 
@@ -13,7 +14,7 @@ namespace win::user_internal {
 namespace {
 
 int16_t Scale(int v) {
-    const int dpi = port::Started() ? port::CurrentBackend().Dpi() : 96;
+    const int dpi = run::Started() ? run::Backend().Dpi() : 96;
     return static_cast<int16_t>(v * (dpi > 0 ? dpi : 96) / 96);
 }
 

@@ -1,7 +1,8 @@
-// System metrics, from the screen and from the frames that styles give windows, and the classic
-// default colours, and where a lone dialog is centred.
+// System metrics, from the screen and from the frames that styles give windows, the system colours
+// (drawing's table), and where a lone dialog is centred.
 #include "platform/backend/backend.h"
-#include "platform/port.h"
+#include "platform/gdi/system_colours.h"
+#include "platform/run.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -37,39 +38,13 @@ int16_t GetSystemMetrics(int16_t index) {
 void GetDialogArea(RECT* area) {
     if (!area) return;
     const RECT screen = wm::ScreenRect();
-    const RECT asked = port::Started() ? port::CurrentBackend().DialogArea() : RECT{};
+    const RECT asked = run::Started() ? run::Backend().DialogArea() : RECT{};
     // Never off the screen: a stale or wrong monitor must not hide the prompt.
     RECT on{};
     if (!IntersectRect(&on, &asked, &screen)) on = screen;
     *area = on;
 }
 
-DWORD GetSysColor(int16_t index) {
-    static constexpr COLORREF kColors[] = {
-        RGB(192, 192, 192),  // COLOR_SCROLLBAR
-        RGB(192, 192, 192),  // COLOR_BACKGROUND
-        RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
-        RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
-        RGB(255, 255, 255),  // COLOR_MENU
-        RGB(255, 255, 255),  // COLOR_WINDOW
-        RGB(0, 0, 0),        // COLOR_WINDOWFRAME
-        RGB(0, 0, 0),        // COLOR_MENUTEXT
-        RGB(0, 0, 0),        // COLOR_WINDOWTEXT
-        RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
-        RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
-        RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
-        RGB(255, 255, 255),  // COLOR_APPWORKSPACE
-        RGB(0, 0, 128),      // COLOR_HIGHLIGHT
-        RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-        RGB(192, 192, 192),  // COLOR_BTNFACE
-        RGB(128, 128, 128),  // COLOR_BTNSHADOW
-        RGB(128, 128, 128),  // COLOR_GRAYTEXT
-        RGB(0, 0, 0),        // COLOR_BTNTEXT
-        RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
-        RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
-    };
-    if (index < 0 || static_cast<size_t>(index) >= std::size(kColors)) return 0;
-    return kColors[index];
-}
+DWORD GetSysColor(int16_t index) { return gdi::SystemColour(index); }
 
 }  // namespace win

@@ -1,5 +1,5 @@
 // What of each window shows on screen, showing and hiding, and what the back end is told.
-#include "platform/port.h"
+#include "platform/run.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
 
@@ -72,7 +72,7 @@ RectSet VisibleWindowArea(const Window* w) {
 
 void NotifyTopLevel(HWND hwnd) {
     Window* w = Find(hwnd);
-    if (!w || IsChildWindow(w) || hwnd == DesktopHandle() || !port::Started()) return;
+    if (!w || IsChildWindow(w) || hwnd == DesktopHandle() || !run::Started()) return;
     if (!TreeVisible(w)) {
         ForgetTopLevel(hwnd);
         return;
@@ -84,14 +84,14 @@ void NotifyTopLevel(HWND hwnd) {
     info.modal = w->owner != 0 && !IsWindowEnabled(w->owner);
     info.popup = (w->style & WS_CAPTION) != WS_CAPTION;
     w->shownToBackend = true;
-    port::CurrentBackend().TopLevelChanged(hwnd, info);
+    run::Backend().TopLevelChanged(hwnd, info);
 }
 
 void ForgetTopLevel(HWND hwnd) {
     Window* w = Find(hwnd);
-    if (!w || !w->shownToBackend || !port::Started()) return;
+    if (!w || !w->shownToBackend || !run::Started()) return;
     w->shownToBackend = false;
-    port::CurrentBackend().TopLevelGone(hwnd);
+    run::Backend().TopLevelGone(hwnd);
 }
 
 }  // namespace wm

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/gdi/internal.h"
-#include "platform/port.h"
+#include "platform/run.h"
 #include "platform/state.h"
 #include "platform/user/internal.h"
 #include "platform/user/wm.h"
@@ -123,7 +123,7 @@ using wm::Window;
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int16_t x,
                     int16_t y, int16_t width, int16_t height, HWND parent, HMENU menuOrId, HINSTANCE instance,
                     void* param) {
-    if (!port::Started()) return 0;
+    if (!run::Started()) return 0;
     auto cls = wm::FindClass(className);
     if (!cls) return 0;
     if (parent == wm::DesktopHandle()) parent = 0;

@@ -174,7 +174,7 @@ void KillWindowTimers(HWND hwnd);
 std::shared_ptr<WindowClass> FindClass(const char* name);
 std::string UpperKey(const char* name);
 
-// ---- Settings made through port.h (port.cpp) ------------------------------------------------
+// ---- Settings made through port.h (settings.cpp) --------------------------------------------
 void AfterDispatch(const MSG& msg);
 void Terminate();
 bool RegisterWindowMessageFails();

@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/program_names.h"
 #include "app/run.h"
 #include "platform/backend/relayed/relayed.h"
 
 namespace win::backend {
 namespace {
+
+// The program names its variable; any name does here.
+constexpr char kLockFdVariable[] = "TEST_LOCK_FD";
 
 class JoinLockerTest : public ::testing::Test {
 protected:
@@ -21,7 +25,7 @@ protected:
         setenv(kLockFdVariable, value.c_str(), 1);
         bool joined = false;
         RelayedStart start;
-        const bool ok = JoinLocker(joined, start, error) != nullptr;
+        const bool ok = JoinLocker(kLockFdVariable, joined, start, error) != nullptr;
         EXPECT_TRUE(joined);
         EXPECT_EQ(std::getenv(kLockFdVariable), nullptr) << "the variable must not reach anything started later";
         return ok;
@@ -32,7 +36,7 @@ TEST_F(JoinLockerTest, WithoutTheVariableThereIsNoLocker) {
     bool joined = true;
     RelayedStart start;
     std::string error;
-    EXPECT_EQ(JoinLocker(joined, start, error), nullptr);
+    EXPECT_EQ(JoinLocker(kLockFdVariable, joined, start, error), nullptr);
     EXPECT_FALSE(joined);
 }
 
@@ -54,13 +58,13 @@ TEST_F(JoinLockerTest, RefusesWhatIsNoLocker) {
 }
 
 TEST(LockerStartUp, AVariableThatLeadsNowhereEndsWithTwo) {
-    setenv(kLockFdVariable, "250", 1);
+    setenv(app::kLockFdVariable, "250", 1);
     char program[] = "korvane-bitmap6", backend[] = "--backend=headless", ticks[] = "--ticks=1", saver[] = "/s";
     char* argv[] = {program, backend, ticks, saver, nullptr};
     testing::internal::CaptureStderr();
     const int code = app::Main(4, argv);
     const std::string err = testing::internal::GetCapturedStderr();
-    unsetenv(kLockFdVariable);
+    unsetenv(app::kLockFdVariable);
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("not started by a locker"), std::string::npos) << err;
 }

@@ -11,7 +11,7 @@ namespace {
 TEST(IconArgb, DigitsAreTheStandardColoursOpaque) {
     const char* rows[32] = {"0123456789ABCDEF", "abcdef.", nullptr};
     for (int i = 2; i < 32; ++i) rows[i] = "";
-    const std::vector<uint32_t> px = IconArgb(port::IconTemplate{1, rows});
+    const std::vector<uint32_t> px = IconArgb(rows);
     ASSERT_EQ(px.size(), 32u * 32u);
     const uint32_t expected[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
                                    0xFF008080, 0xFF808080, 0xFFC0C0C0, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
@@ -24,7 +24,7 @@ TEST(IconArgb, DigitsAreTheStandardColoursOpaque) {
 }
 
 TEST(IconArgb, AMissingPictureIsAllTransparent) {
-    const std::vector<uint32_t> px = IconArgb(port::IconTemplate{1, nullptr});
+    const std::vector<uint32_t> px = IconArgb(nullptr);
     ASSERT_EQ(px.size(), 32u * 32u);
     for (uint32_t p : px) EXPECT_EQ(p, 0u);
 }
@@ -33,7 +33,7 @@ TEST(IconArgb, TheModuleIconHasBothKinds) {
     resources::InstallIcons();
     const port::IconTemplate* icon = port::FindIcon(resources::kIconId);
     ASSERT_NE(icon, nullptr);
-    const std::vector<uint32_t> px = IconArgb(*icon);
+    const std::vector<uint32_t> px = IconArgb(icon->rows);
     EXPECT_EQ(px[0], 0u) << "corner transparent";
     EXPECT_EQ(px[32 * 2 + 1], 0xFFFFFFFFu) << "the monitor's white frame";
 }

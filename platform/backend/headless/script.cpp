@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/backend/headless/headless.h"
-#include "platform/user.h"
+#include "platform/virtual_keys.h"
 
 namespace win::backend {
 

@@ -125,7 +125,7 @@ bool Receive(int socket, Message& m, int* receivedFd, bool* wouldBlock) {
 
 int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error) {
     pixels = nullptr;
-    const int fd = memfd_create("korvane-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const int fd = memfd_create("relayed-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) {
         error = std::string("cannot share the screen: ") + std::strerror(errno);
         return -1;

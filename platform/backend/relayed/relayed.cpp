@@ -62,13 +62,14 @@ RelayedBackend::~RelayedBackend() {
     if (answers_ >= 0) close(answers_);
 }
 
-std::unique_ptr<RelayedBackend> JoinLocker(bool& joined, RelayedStart& start, std::string& error) {
-    const char* value = std::getenv(kLockFdVariable);
+std::unique_ptr<RelayedBackend> JoinLocker(const char* variable, bool& joined, RelayedStart& start,
+                                           std::string& error) {
+    const char* value = std::getenv(variable);
     joined = value != nullptr;
     if (!joined) return nullptr;
     const std::string text = value;
-    unsetenv(kLockFdVariable);
-    error = "not started by a locker of this program (" + std::string(kLockFdVariable) + "=" + text + ")";
+    unsetenv(variable);
+    error = "not started by a locker of this program (" + std::string(variable) + "=" + text + ")";
     char* end = nullptr;
     const long fd = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end || fd < 0 || fd > 1024) return nullptr;

@@ -11,10 +11,6 @@
 
 namespace win::backend {
 
-// The environment variable that tells a saver process which descriptor leads to its locker; the
-// locker's answers come on the next descriptor.
-inline constexpr const char kLockFdVariable[] = "KORVANE_LOCK_FD";
-
 // What the locker told the saver process at its start.
 struct RelayedStart {
     bool protectedOn = false;  // waking asks for the password, which the locker checks
@@ -30,11 +26,14 @@ class RelayedBackend;
 // copy of the back end's ControlFd(), which outlives the back end.
 void TellLockerEnd(int controlFd, int code);
 
-// When $KORVANE_LOCK_FD is set (it is then taken out of the environment): joins the locker. Only
+// When the environment variable `variable` is set (it is then taken out of the environment): joins
+// the locker. The variable, which the program names, tells which descriptor leads to the locker;
+// the locker's answers come on the next descriptor. Only
 // a SOCK_SEQPACKET socket whose peer is the parent process, followed by a well-formed Hello with a
 // properly sealed screen, counts. `joined` tells whether the variable was set; nullptr with
 // `error` when it was set but leads to no locker of ours.
-std::unique_ptr<RelayedBackend> JoinLocker(bool& joined, RelayedStart& start, std::string& error);
+std::unique_ptr<RelayedBackend> JoinLocker(const char* variable, bool& joined, RelayedStart& start,
+                                           std::string& error);
 
 class RelayedBackend final : public Backend {
 public:
@@ -66,7 +65,7 @@ public:
     struct Queue;
 
 private:
-    friend std::unique_ptr<RelayedBackend> JoinLocker(bool&, RelayedStart&, std::string&);
+    friend std::unique_ptr<RelayedBackend> JoinLocker(const char*, bool&, RelayedStart&, std::string&);
     RelayedBackend() = default;
     // Alive: counted up at every look for input or an answer.
     void Beat() { __atomic_add_fetch(beat_, 1, __ATOMIC_RELAXED); }

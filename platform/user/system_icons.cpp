@@ -1,8 +1,8 @@
 // The system's own icons, drawn for this platform: a stop sign, a warning triangle and a
 // question mark. 32 rows of 32 colour digits ('.' is transparent), as the module's icons.
-#include "platform/gdi/system_icons.h"
+#include "platform/user/system_icons.h"
 
-namespace win::gdi {
+namespace win::user_internal {
 
 namespace {
 
@@ -122,4 +122,4 @@ const char* const* SystemIconRows(uint16_t id) {
     }
 }
 
-}  // namespace win::gdi
+}  // namespace win::user_internal
