@@ -15,15 +15,17 @@ namespace win {
 
 namespace {
 
-struct PortState {
-    std::unique_ptr<backend::Backend> backend;
-    std::optional<port::LockAuthority> lockAuthority;
+// The run itself: Start sets it and Stop drops it, around the records it renews.
+std::unique_ptr<backend::Backend>& CurrentRun() {
+    static std::unique_ptr<backend::Backend> backend;
+    return backend;
+}
+
+struct LockerWord {
+    std::optional<port::LockAuthority> authority;
 };
 
-PortState& P() {
-    static PortState p;
-    return p;
-}
+std::optional<port::LockAuthority>& Authority() { return platform_state::Setting<LockerWord>().authority; }
 
 // Every record of the window manager in its first state: a fresh set, so that none is missed.
 void ResetWindowManager() { platform_state::Renew(); }
@@ -45,11 +47,12 @@ bool Start(std::unique_ptr<backend::Backend> backend, Show show, std::string& er
             return false;
         }
     }
-    P().backend = std::move(backend);
-    backend::Backend& b = *P().backend;
+    CurrentRun() = std::move(backend);
+    backend::Backend& b = *CurrentRun();
     run::Attach(&b);
-    gdi_internal::AttachScreen(&b.Screen());
+    // A fresh set of records first: the screen is attached in it.
     ResetWindowManager();
+    gdi_internal::AttachScreen(&b.Screen());
     if (b.ShowsBareScreen()) wm::CopyDesktop();
     wm::InitWindows();
     wm::SetPointerPos(b.Pointer());
@@ -65,32 +68,32 @@ void Start(std::unique_ptr<backend::Backend> backend) {
 void Stop() {
     if (!Started()) return;
     wm::DestroyAllWindows();
-    backend::Backend& b = *P().backend;
+    backend::Backend& b = *CurrentRun();
     b.ShowPointer(true);
     b.Uncover();
     b.Unlock();
-    ResetWindowManager();
-    gdi_internal::ResetAll();
-    gdi_internal::AttachScreen(nullptr);
+    ResetWindowManager();  // the screen goes with the records
     run::Attach(nullptr);
-    P().backend.reset();
+    CurrentRun().reset();
 }
 
 backend::Backend& CurrentBackend() { return run::Backend(); }
 
 bool Started() { return run::Started(); }
 
-void SetLockAuthority(std::optional<LockAuthority> authority) { P().lockAuthority = std::move(authority); }
+void SetLockAuthority(std::optional<LockAuthority> authority) { Authority() = std::move(authority); }
+
+void ResetSettings() { platform_state::RenewSettings(); }
 
 }  // namespace port
 
 int16_t LockerProtection() {
-    const auto& a = P().lockAuthority;
+    const auto& a = Authority();
     return a ? (a->protectedOn ? 1 : 0) : -1;
 }
 
 BOOL LockerAccepts(const char* typed) {
-    const auto& a = P().lockAuthority;
+    const auto& a = Authority();
     return a && a->accepts && typed && a->accepts(typed) ? TRUE : FALSE;
 }
 

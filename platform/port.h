@@ -44,5 +44,9 @@ struct LockAuthority {
 };
 void SetLockAuthority(std::optional<LockAuthority> authority);
 
+// Every setting made through this header and the layers' parts of it back to that of a process
+// that has made none (a run, if one is started, goes on). For tests, which share one process.
+void ResetSettings();
+
 }  // namespace port
 }  // namespace win

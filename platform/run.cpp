@@ -4,6 +4,7 @@ namespace win::run {
 
 namespace {
 
+// The run itself, not one of its records: port::Start renews those around it.
 backend::Backend* g_backend = nullptr;
 
 }  // namespace

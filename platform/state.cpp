@@ -11,6 +11,19 @@ std::unique_ptr<Records>& Set() {
     return *set;
 }
 
+std::unique_ptr<Records>& SettingsSet() {
+    static auto* set = new std::unique_ptr<Records>(std::make_unique<Records>());
+    return *set;
+}
+
+void RenewSet(std::unique_ptr<Records>& set, uint64_t& number) {
+    // A destructor that looks another object up finds it in the new set, never a freed one.
+    std::unique_ptr<Records> old = std::move(set);
+    set = std::make_unique<Records>();
+    ++number;
+    old.reset();
+}
+
 }  // namespace
 
 Records::~Records() {
@@ -24,12 +37,10 @@ size_t Records::NextId() {
 
 Records& Current() { return *Set(); }
 
-void Renew() {
-    // A record's destructor that looks another one up finds it in the new set, never a freed one.
-    std::unique_ptr<Records> old = std::move(Set());
-    Set() = std::make_unique<Records>();
-    ++setNumber;
-    old.reset();
-}
+void Renew() { RenewSet(Set(), setNumber); }
+
+Records& CurrentSettings() { return *SettingsSet(); }
+
+void RenewSettings() { RenewSet(SettingsSet(), settingsNumber); }
 
 }  // namespace win::platform_state

@@ -1,6 +1,8 @@
 // The platform's records for one run: port::Start makes a fresh set and port::Stop drops it. Each
-// file of the window manager keeps its record here instead of in a static of its own, so a new run
+// file of the platform keeps its record here instead of in a static of its own, so a new run
 // starts with every record in its first state and none can be left out of a reset.
+// The settings made through port.h (resources, names, failure injection, observers) are a second
+// set of the same kind that survives Start and Stop; port::ResetSettings alone renews it.
 #pragma once
 
 #include <cstddef>
@@ -49,20 +51,36 @@ Records& Current();
 // Drops every record (newest first) and starts an empty set.
 void Renew();
 
-// Counts the sets made; a record's address is kept per type until the set changes.
-inline uint64_t setNumber = 1;
+Records& CurrentSettings();
+void RenewSettings();
 
-// The record of type T in the current set, made in its first state on first use. The look-up
-// sits on every drawing call's path, so its result is kept for as long as the set is.
-template <class T>
-T& Get() {
+// Count the sets made; an address is kept per type until its set changes.
+inline uint64_t setNumber = 1;
+inline uint64_t settingsNumber = 1;
+
+// The object of type T in a set, made in its first state on first use. The look-up sits on every
+// drawing call's path, so its result is kept for as long as the set is.
+template <class T, Records& (*SetOf)(), const uint64_t* Number>
+T& KeptIn() {
     static T* kept = nullptr;
     static uint64_t keptFrom = 0;
-    if (keptFrom != setNumber) {
-        kept = &Current().Get<T>();
-        keptFrom = setNumber;
+    if (keptFrom != *Number) {
+        kept = &SetOf().template Get<T>();
+        keptFrom = *Number;
     }
     return *kept;
+}
+
+// The record of type T in the current run.
+template <class T>
+T& Get() {
+    return KeptIn<T, &Current, &setNumber>();
+}
+
+// The setting of type T, first as in a process that has set nothing.
+template <class T>
+T& Setting() {
+    return KeptIn<T, &CurrentSettings, &settingsNumber>();
 }
 
 }  // namespace win::platform_state

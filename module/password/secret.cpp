@@ -12,6 +12,8 @@
 namespace {
 
 constexpr size_t kPlaces = 32;  // far more than are ever in use at once
+// Not among the kept module variables: a place is taken and given back by a live Secret, which a
+// reset must never hand to a second one.
 bool placeTaken[kPlaces];
 
 char* LockedPage() {

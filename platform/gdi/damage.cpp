@@ -8,13 +8,18 @@
 #include "platform/gdi/internal.h"
 #include "platform/gdi/row_sources.h"
 #include "platform/run.h"
+#include "platform/state.h"
 
 namespace win::gdi_internal {
 
 namespace {
 
-backend::Surface* g_screen = nullptr;
-std::vector<RECT> g_damage;
+// The screen drawn on and what changed on it since it was last presented: a record of the run.
+struct Attached {
+    backend::Surface* screen = nullptr;
+    std::vector<RECT> damage;
+};
+Attached& A() { return platform_state::Get<Attached>(); }
 
 // Each presented rectangle is one request to the display server (on Xvfb about half a
 // microsecond, as much as copying some 2000 pixels): past this many the record joins the ones
@@ -221,53 +226,58 @@ void Joiner::Reduce(std::vector<RECT>& rects, size_t most) {
         if (nodes_[static_cast<size_t>(i)].into == i) rects.push_back(nodes_[static_cast<size_t>(i)].r);
 }
 
-Joiner g_joiner;
+Joiner g_joiner;  // scratch: holds nothing from one call to the next
 
 }  // namespace
 
 void AttachScreen(backend::Surface* screen) {
-    g_screen = screen;
-    g_damage.clear();
-    g_damage.reserve(kMaxRects);
+    Attached& a = A();
+    a.screen = screen;
+    a.damage.clear();
+    a.damage.reserve(kMaxRects);
     gdi::row_sources::Reset(screen ? screen->height : 0);
 }
 
-backend::Surface* Screen() { return g_screen; }
+backend::Surface* Screen() { return A().screen; }
 
 backend::Surface* ScreenToDraw() {
-    if (g_screen && run::Started()) run::Backend().WillDraw();
-    return g_screen;
+    backend::Surface* screen = A().screen;
+    if (screen && run::Started()) run::Backend().WillDraw();
+    return screen;
 }
 
 void AddDamage(const RECT& r) {
     RECT c = r;
-    if (g_screen) {
+    Attached& a = A();
+    if (a.screen) {
         c.left = std::max<int16_t>(c.left, 0);
         c.top = std::max<int16_t>(c.top, 0);
-        c.right = static_cast<int16_t>(std::min<int>(c.right, g_screen->width));
-        c.bottom = static_cast<int16_t>(std::min<int>(c.bottom, g_screen->height));
+        c.right = static_cast<int16_t>(std::min<int>(c.right, a.screen->width));
+        c.bottom = static_cast<int16_t>(std::min<int>(c.bottom, a.screen->height));
     }
     if (c.right <= c.left || c.bottom <= c.top) return;
     gdi::row_sources::Drop(c.top, c.bottom);
     // The same place drawn again lately (a pixel at a time, a square twice) adds nothing.
-    for (size_t i = g_damage.size(), seen = 0; i > 0 && seen < kRecent; --i, ++seen)
-        if (Inside(c, g_damage[i - 1])) return;
-    if (g_damage.size() >= kMaxRects) g_joiner.Reduce(g_damage, kMaxRects / 2);
-    g_damage.push_back(c);
+    std::vector<RECT>& damage = a.damage;
+    for (size_t i = damage.size(), seen = 0; i > 0 && seen < kRecent; --i, ++seen)
+        if (Inside(c, damage[i - 1])) return;
+    if (damage.size() >= kMaxRects) g_joiner.Reduce(damage, kMaxRects / 2);
+    damage.push_back(c);
 }
 
 void TakeDamage(std::vector<RECT>& out) {
-    g_joiner.Reduce(g_damage, kPresented);
+    std::vector<RECT>& damage = A().damage;
+    g_joiner.Reduce(damage, kPresented);
     // Joined rectangles may still overlap: never present more than their bounding box.
     int64_t sum = 0;
-    RECT box = g_damage.empty() ? RECT{} : g_damage[0];
-    for (const RECT& d : g_damage) sum += Area(d), box = Union(box, d);
+    RECT box = damage.empty() ? RECT{} : damage[0];
+    for (const RECT& d : damage) sum += Area(d), box = Union(box, d);
     if (sum > Area(box)) {
         out.assign(1, box);
     } else {
-        out.assign(g_damage.begin(), g_damage.end());
+        out.assign(damage.begin(), damage.end());
     }
-    g_damage.clear();
+    damage.clear();
 }
 
 }  // namespace win::gdi_internal

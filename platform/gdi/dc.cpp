@@ -19,7 +19,7 @@ struct DcTable {
 };
 
 std::vector<Dc>& Dcs() { return platform_state::Get<DcTable>().dcs; }
-std::vector<Rect> g_clipScratch;
+std::vector<Rect> g_clipScratch;  // scratch: holds nothing between calls
 
 void Select(HGDIOBJ h, int delta) {
     if (Object* o = FindObject(h)) o->selections += delta;

@@ -19,6 +19,7 @@ namespace win::gdi {
 
 namespace {
 
+// The font library and the faces it opened are caches that every run shares, for the process's life.
 FT_Library g_library = nullptr;
 bool g_libraryTried = false;
 

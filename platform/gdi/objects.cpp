@@ -30,7 +30,10 @@ struct ObjectTable {
 
 ObjectTable& Table() { return platform_state::Get<ObjectTable>(); }
 
-bool g_bitmapsFail = false;  // a setting made through port.h, kept from run to run
+struct BitmapFailure {
+    bool fails = false;
+};
+bool BitmapsFail() { return platform_state::Setting<BitmapFailure>().fails; }
 
 HGDIOBJ HandleOf(size_t index) { return static_cast<HGDIOBJ>(index + kFirstObjectHandle); }
 
@@ -173,7 +176,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
     (void)hdc;  // every surface has the screen's format
-    if (gdi::g_bitmapsFail || width <= 0 || height <= 0) return 0;
+    if (gdi::BitmapsFail() || width <= 0 || height <= 0) return 0;
     if (int64_t{width} * height > gdi::kMaxBitmapPixels) return 0;
     HGDIOBJ h = 0;
     Object* o = gdi::NewObject(Kind::Bitmap, h);
@@ -196,7 +199,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 namespace port {
-void SetCreateBitmapFails(bool fails) { gdi::g_bitmapsFail = fails; }
+void SetCreateBitmapFails(bool fails) { platform_state::Setting<gdi::BitmapFailure>().fails = fails; }
 }  // namespace port
 
 }  // namespace win

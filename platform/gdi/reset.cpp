@@ -5,11 +5,9 @@
 namespace win::gdi_internal {
 
 void ResetAll() {
-    // The objects, contexts and loaded icons are records of the run (platform/state.h).
+    // The objects, contexts, loaded icons, the attached screen and its damage are records of the
+    // run (platform/state.h).
     platform_state::Renew();
-    std::vector<RECT> drop;
-    TakeDamage(drop);
-    AttachScreen(nullptr);
 }
 
 }  // namespace win::gdi_internal

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/state.h"
+
 namespace win::gdi::row_sources {
 
 namespace {
@@ -13,23 +15,28 @@ struct Known {
     int x1 = 0, x2 = 0;
 };
 
-std::vector<Known> g_rows;
-uint64_t g_bitmaps = 1;
+// What each row of the attached screen was last copied from: a record of the run.
+struct Rows {
+    std::vector<Known> known;
+    uint64_t bitmaps = 1;
+};
+Rows& R() { return platform_state::Get<Rows>(); }
 
 }  // namespace
 
 void Reset(int rows) {
-    g_rows.assign(static_cast<size_t>(std::max(rows, 0)), Known{});
-    ++g_bitmaps;
+    R().known.assign(static_cast<size_t>(std::max(rows, 0)), Known{});
+    ++R().bitmaps;
 }
 
 void Drop(int top, int bottom) {
     top = std::max(top, 0);
-    bottom = std::min<int>(bottom, static_cast<int>(g_rows.size()));
-    for (int y = top; y < bottom; ++y) g_rows[static_cast<size_t>(y)].origin = 0;
+    std::vector<Known>& known = R().known;
+    bottom = std::min<int>(bottom, static_cast<int>(known.size()));
+    for (int y = top; y < bottom; ++y) known[static_cast<size_t>(y)].origin = 0;
 }
 
-void BitmapsChanged() { ++g_bitmaps; }
+void BitmapsChanged() { ++R().bitmaps; }
 
 uintptr_t Origin(const backend::Surface& source, int sy, int dx) {
     // Unsigned arithmetic: the shifted address may lie outside the row, and is only compared.
@@ -37,14 +44,16 @@ uintptr_t Origin(const backend::Surface& source, int sy, int dx) {
 }
 
 bool Holds(int y, int x1, int x2, uintptr_t origin) {
-    if (y < 0 || static_cast<size_t>(y) >= g_rows.size()) return false;
-    const Known& k = g_rows[static_cast<size_t>(y)];
-    return k.origin == origin && k.bitmaps == g_bitmaps && k.x1 <= x1 && x2 <= k.x2;
+    const Rows& r = R();
+    if (y < 0 || static_cast<size_t>(y) >= r.known.size()) return false;
+    const Known& k = r.known[static_cast<size_t>(y)];
+    return k.origin == origin && k.bitmaps == r.bitmaps && k.x1 <= x1 && x2 <= k.x2;
 }
 
 void Set(int y, int x1, int x2, uintptr_t origin) {
-    if (y < 0 || static_cast<size_t>(y) >= g_rows.size()) return;
-    g_rows[static_cast<size_t>(y)] = Known{origin, g_bitmaps, x1, x2};
+    Rows& r = R();
+    if (y < 0 || static_cast<size_t>(y) >= r.known.size()) return;
+    r.known[static_cast<size_t>(y)] = Known{origin, r.bitmaps, x1, x2};
 }
 
 }  // namespace win::gdi::row_sources

@@ -11,13 +11,17 @@
 
 #include "platform/kernel/port.h"
 #include "platform/kernel/profile.h"
+#include "platform/state.h"
 
 namespace win {
 
 namespace {
 
-std::optional<std::string> overrideDir;
-port::ProgramNames names;
+struct ProfileSettings {
+    std::optional<std::string> overrideDir;
+    port::ProgramNames names;
+};
+ProfileSettings& S() { return platform_state::Setting<ProfileSettings>(); }
 
 std::string FromEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -33,19 +37,21 @@ std::string HomeDir() {
 
 }  // namespace
 
-void port::SetProgramNames(ProgramNames given) { names = std::move(given); }
+void port::SetProgramNames(ProgramNames given) { S().names = std::move(given); }
 
-const port::ProgramNames& port::GetProgramNames() { return names; }
+const port::ProgramNames& port::GetProgramNames() { return S().names; }
 
 void port::SetProfileDir(const std::string& dir) {
     if (dir.empty())
-        overrideDir.reset();
+        S().overrideDir.reset();
     else
-        overrideDir = dir;
+        S().overrideDir = dir;
 }
 
 std::string port::ProfileDir() {
-    if (overrideDir) return *overrideDir;
+    const ProfileSettings& s = S();
+    if (s.overrideDir) return *s.overrideDir;
+    const port::ProgramNames& names = s.names;
     if (!names.profileDirVariable.empty())
         if (std::string dir = FromEnv(names.profileDirVariable.c_str()); !dir.empty()) return dir;
     if (names.profileFolder.empty()) return {};

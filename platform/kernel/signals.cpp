@@ -5,11 +5,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <iterator>
+
 namespace win::backend::signals {
 
 namespace {
 
+// The signals and their handler belong to the process, so their state does too: it is no record
+// of a run. Install and Remove pair up, and Remove puts back the actions that were there before.
 int g_pipe[2] = {-1, -1};
+struct sigaction g_previous[3];  // one for each of kSignals
 volatile sig_atomic_t g_received = 0;
 // Signals caught and taken so far. The handler runs on the main thread (other threads block the
 // signals), so a count that moved always comes with its byte in the pipe.
@@ -35,12 +40,12 @@ void Install() {
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int s : kSignals) sigaction(s, &sa, nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &sa, &g_previous[i]);
 }
 
 void Remove() {
     if (g_pipe[0] < 0) return;
-    for (int s : kSignals) signal(s, SIG_DFL);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
     close(g_pipe[0]);
     close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;

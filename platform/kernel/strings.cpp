@@ -4,21 +4,24 @@
 
 #include "platform/kernel.h"
 #include "platform/kernel/port.h"
+#include "platform/state.h"
 
 namespace win {
 
 namespace {
-std::vector<port::StringEntry> table;
-}
+struct StringTable {
+    std::vector<port::StringEntry> entries;
+};
+}  // namespace
 
 void port::SetStringTable(const StringEntry* entries, size_t count) {
-    table.assign(entries, entries + (entries ? count : 0));
+    platform_state::Setting<StringTable>().entries.assign(entries, entries + (entries ? count : 0));
 }
 
 int16_t LoadString(HINSTANCE, UINT id, char* buffer, int16_t size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    for (const port::StringEntry& e : table) {
+    for (const port::StringEntry& e : platform_state::Setting<StringTable>().entries) {
         if (e.id != id || !e.text) continue;
         size_t n = std::strlen(e.text);
         if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);

@@ -1,21 +1,26 @@
 // The module's dialog templates, as the resource tables hand them over.
+#include "platform/state.h"
 #include "platform/user/port.h"
 
 namespace win::port {
 
 namespace {
-const DialogTemplate* g_templates = nullptr;
-size_t g_templateCount = 0;
+struct Templates {
+    const DialogTemplate* first = nullptr;
+    size_t count = 0;
+};
+Templates& T() { return platform_state::Setting<Templates>(); }
 }  // namespace
 
 void SetDialogTemplates(const DialogTemplate* templates, size_t count) {
-    g_templates = templates;
-    g_templateCount = templates ? count : 0;
+    T().first = templates;
+    T().count = templates ? count : 0;
 }
 
 const DialogTemplate* FindDialogTemplate(uint16_t id) {
-    for (size_t i = 0; i < g_templateCount; ++i)
-        if (g_templates[i].id == id) return &g_templates[i];
+    const Templates& t = T();
+    for (size_t i = 0; i < t.count; ++i)
+        if (t.first[i].id == id) return &t.first[i];
     return nullptr;
 }
 

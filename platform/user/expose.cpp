@@ -3,12 +3,17 @@
 // its pixels along.
 #include "platform/user/wm.h"
 
+#include "platform/state.h"
+
 namespace win::wm {
 
 namespace {
 
-int g_depth = 0;
-std::vector<HWND> g_movedInside;  // windows moved within an outer change: they repaint whole
+struct Changes {
+    int depth = 0;
+    std::vector<HWND> movedInside;  // windows moved within an outer change: they repaint whole
+};
+Changes& C() { return platform_state::Get<Changes>(); }
 
 RectSet DesktopArea() {
     RectSet area(ScreenRect());
@@ -27,12 +32,12 @@ RectSet Shifted(RectSet r, POINT d) {
 }  // namespace
 
 ScreenChange::ScreenChange(HWND moved, POINT delta, bool copyBits)
-    : outer_(g_depth++ == 0), moved_(moved), delta_(delta), copyBits_(copyBits) {
+    : outer_(C().depth++ == 0), moved_(moved), delta_(delta), copyBits_(copyBits) {
     ScreenArrangementChanged();
     if (!outer_) {
         // A move inside another change: the outer one compares before with after in place, so
         // the moved window repaints whole rather than show pixels that did not travel with it.
-        if (moved) g_movedInside.push_back(moved);
+        if (moved) C().movedInside.push_back(moved);
         return;
     }
     for (HWND h : AllWindowsPreorder()) {
@@ -44,7 +49,7 @@ ScreenChange::ScreenChange(HWND moved, POINT delta, bool copyBits)
 }
 
 ScreenChange::~ScreenChange() {
-    --g_depth;
+    --C().depth;
     ScreenArrangementChanged();
     if (!outer_) return;
     std::unordered_map<HWND, RectSet> after;
@@ -86,13 +91,13 @@ ScreenChange::~ScreenChange() {
             }
         }
     }
-    for (HWND h : g_movedInside) {
+    for (HWND h : C().movedInside) {
         if (after.count(h)) {
             gained[h].Add(after[h]);
             childLeft[h] = true;
         }
     }
-    g_movedInside.clear();
+    C().movedInside.clear();
     for (HWND h : AllWindowsPreorder()) {
         auto it = gained.find(h);
         if (it != gained.end() && !it->second.Empty()) InvalidateScreenArea(h, it->second, childLeft[h]);

@@ -12,7 +12,10 @@ namespace win::user_internal {
 
 namespace {
 
-std::vector<port::IconTemplate> g_templates;
+struct IconTemplates {
+    std::vector<port::IconTemplate> all;
+};
+std::vector<port::IconTemplate>& Templates() { return platform_state::Setting<IconTemplates>().all; }
 
 struct Loaded {
     bool system;
@@ -52,12 +55,12 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) { return gdi_internal::
 namespace port {
 
 void SetIcons(const IconTemplate* icons, size_t count) {
-    user_internal::g_templates.assign(icons, icons + (icons ? count : 0));
+    user_internal::Templates().assign(icons, icons + (icons ? count : 0));
     std::erase_if(user_internal::LoadedIcons(), [](const user_internal::Loaded& l) { return !l.system; });
 }
 
 const IconTemplate* FindIcon(uint16_t id) {
-    for (const IconTemplate& t : user_internal::g_templates)
+    for (const IconTemplate& t : user_internal::Templates())
         if (t.id == id) return &t;
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/state.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
 
@@ -35,7 +36,11 @@ struct Tracking {
     int16_t rowHeight = 0;
     int16_t margin = 0;  // between the frame and the texts, left and right
 };
-Tracking* g_tracking = nullptr;
+// The menu being tracked, on the stack of its loop.
+struct MenuTracking {
+    Tracking* now = nullptr;
+};
+Tracking*& Tracked() { return platform_state::Get<MenuTracking>().now; }
 
 bool Greyed(const Tracking& t, int i) { return (t.states[i] & (MF_GRAYED | MF_DISABLED)) != 0; }
 
@@ -198,8 +203,8 @@ WPARAM Run(Tracking& t) {
 }  // namespace
 
 LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT && g_tracking && g_tracking->menu == hwnd) {
-        Paint(hwnd, *g_tracking);
+    if (message == WM_PAINT && Tracked() && Tracked()->menu == hwnd) {
+        Paint(hwnd, *Tracked());
         return 0;
     }
     if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
@@ -207,15 +212,15 @@ LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TrackSystemMenu(HWND owner, bool byKeyboard) {
-    if (g_tracking || !IsWindow(owner)) return;  // one menu at a time
+    if (Tracked() || !IsWindow(owner)) return;  // one menu at a time
     Tracking t;
     t.owner = owner;
     for (int i = 0; i < kCount; ++i) t.states[i] = StateOf(owner, kEntries[i].command);
     t.selected = byKeyboard ? 0 : -1;
-    g_tracking = &t;
+    Tracked() = &t;
     t.menu = OpenMenu(t);
     const WPARAM command = t.menu ? Run(t) : 0;
-    g_tracking = nullptr;
+    Tracked() = nullptr;
     if (IsWindow(t.menu)) DestroyWindow(t.menu);
     if (command && IsWindow(owner)) SendMessage(owner, WM_SYSCOMMAND, command, 0);
 }

@@ -28,6 +28,7 @@ struct ScreenState {
 
 ScreenState& S() { return platform_state::Get<ScreenState>(); }
 
+// Only grows, and survives the runs on purpose: a clip worked out in one run never matches another.
 uint64_t g_generation = 1;
 
 }  // namespace

@@ -1,7 +1,9 @@
 // What the start-up code and the tests set in the windows layer through port.h: the observers of
-// the loop and the failures to force. They outlive a run, as the start-up sets them once.
+// the loop and the failures to force. They outlive a run, as the start-up sets them once: they are
+// settings (platform/state.h), which port::ResetSettings renews.
 #include <functional>
 
+#include "platform/state.h"
 #include "platform/user.h"
 #include "platform/user/port.h"
 #include "platform/user/wm.h"
@@ -17,10 +19,7 @@ struct Settings {
     bool registerMessageFails = false;
 };
 
-Settings& S() {
-    static Settings s;
-    return s;
-}
+Settings& S() { return platform_state::Setting<Settings>(); }
 
 }  // namespace
 

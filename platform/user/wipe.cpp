@@ -18,7 +18,8 @@ struct Region {
     std::size_t size;
 };
 
-// Never destroyed: the wipe at exit runs after static destructors may have.
+// The process's, not a run's: memory handed out lives as long as its owner, and the wipe at exit
+// must find it. Never destroyed: the wipe at exit runs after static destructors may have.
 std::mutex& Guard() {
     static auto* m = new std::mutex;
     return *m;

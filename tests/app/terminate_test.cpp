@@ -90,7 +90,10 @@ TEST_F(TerminateTest, TheSaverClosesWithZeroEvenWithItsPromptOpen) {
     EXPECT_EQ(Frames(), 8u);
 }
 
-TEST_F(TerminateTest, ARealSignalStopsAHeadlessSaver) {
+// It raises a real signal at the process: a process of its own.
+using TerminateOwnProcess = TerminateTest;
+
+TEST_F(TerminateOwnProcess, ARealSignalStopsAHeadlessSaver) {
     // The handler only writes to the pipe; the next wait of the loop sees it.
     win::backend::signals::Install();
     std::ofstream(Path("script.txt")) << "";

@@ -141,8 +141,9 @@ TEST(Relay, ADescriptorNobodyAskedForIsClosed) {
     ASSERT_TRUE(Receive(p.fd[1], got));  // no place for a descriptor: it must not stay open
     char byte = 0;
     // With every read end closed, writing fails: the passed copy was closed too.
-    signal(SIGPIPE, SIG_IGN);
+    const auto previous = signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(write(spare[1], &byte, 1), -1);
+    signal(SIGPIPE, previous);
     close(spare[1]);
 }
 

@@ -15,6 +15,7 @@ LRESULT CountingNextHook(int16_t, WPARAM, LPARAM) {
 class HelpFilterTest : public HostTest {
 protected:
     void SetUp() override {
+        NextHookCalls = 0;
         StartPlatform(320, 240);
         HelpMessage = RegisterWindowMessage("Screen Saver.Korvane Dur6");
         SetWindowsHook(WH_MSGFILTER, &CountingNextHook);

@@ -86,6 +86,7 @@ TEST_F(StartUpTest, SaverWindowCoversTheScreen) {
 class ConfigureOwnerTest : public StartUpTest {
 protected:
     void RunWithActiveWindow(const char* commandLine) {
+        SeenDialog = SeenOwner = 0;
         WNDCLASS wc;
         wc.lpfnWndProc = &DefWindowProc;
         wc.lpszClassName = "Owner";

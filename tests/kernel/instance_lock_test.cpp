@@ -7,12 +7,16 @@
 
 #include "platform/port.h"
 #include "tests/kernel/temp_profile.h"
+#include "tests/suite/saved_environment.h"
 
 using namespace win;
 
 namespace {
 
-class InstanceFolder : public TempProfile {};
+class InstanceFolder : public TempProfile {
+protected:
+    SavedEnvironment environment_{"XDG_RUNTIME_DIR"};
+};
 
 TEST_F(InstanceFolder, IsInTheRuntimeFolderElseInTheProfileFolder) {
     setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);

@@ -7,6 +7,7 @@
 #include "platform/kernel.h"
 #include "platform/port.h"
 #include "tests/kernel/temp_profile.h"
+#include "tests/suite/saved_environment.h"
 
 using namespace win;
 
@@ -21,6 +22,7 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
         setenv("HOME", (root_ + "/home").c_str(), 1);
     }
+    SavedEnvironment environment_{"KORVANE_PROFILE_DIR", "XDG_CONFIG_HOME", "HOME"};
 };
 
 TEST_F(ProfileDir, Precedence) {

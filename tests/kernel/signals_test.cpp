@@ -1,5 +1,7 @@
 // The signal pipe: a signal becomes one readable wake-up that is taken once, and the headless
-// back end's next wait reports it as the end of the run.
+// back end's next wait reports it as the end of the run. The tests raise real signals at the
+// process, which a missing handler would end, and install handlers of the process: each runs in
+// a process of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,7 +12,7 @@
 namespace win::backend {
 namespace {
 
-TEST(Signals, EachOfTheThreeIsTakenOnce) {
+TEST(SignalsOwnProcess, EachOfTheThreeIsTakenOnce) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         signals::Install();
@@ -32,7 +34,7 @@ TEST(Signals, EachOfTheThreeIsTakenOnce) {
     }
 }
 
-TEST(Signals, AThreadThatBlocksThemLeavesThemForLater) {
+TEST(SignalsOwnProcess, AThreadThatBlocksThemLeavesThemForLater) {
     signals::Install();
     {
         const signals::BlockedHere blocked;
@@ -44,12 +46,23 @@ TEST(Signals, AThreadThatBlocksThemLeavesThemForLater) {
     signals::Remove();
 }
 
-TEST(Signals, WithoutThePipeNothingIsTaken) {
+TEST(SignalsOwnProcess, RemovePutsBackWhatInstallFound) {
+    // As under nohup, or a shell's background job: the program must not leave them fatal.
+    const auto previous = signal(SIGHUP, SIG_IGN);
+    signals::Install();
+    signals::Remove();
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    signal(SIGHUP, previous);
+}
+
+TEST(SignalsOwnProcess, WithoutThePipeNothingIsTaken) {
     EXPECT_EQ(signals::Fd(), -1);
     EXPECT_FALSE(signals::Take());
 }
 
-TEST(Signals, TheHeadlessWaitReportsTheEnd) {
+TEST(SignalsOwnProcess, TheHeadlessWaitReportsTheEnd) {
     signals::Install();
     HeadlessBackend backend(8, 8);
     Event key;

@@ -45,6 +45,8 @@ struct Seen {
 class PromptTest : public DialogTest {
 protected:
     void SetUp() override {
+        g_dialogMessages = 0;
+        g_dialogsSeen.clear();
         DialogTest::SetUp();
         CreateOwner();
         SetWindowsHook(WH_MSGFILTER, &CountingFilter);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/password/dialog_fixture.h"
+#include "tests/suite/saved_environment.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct Shown {
 
 class WakePathTest : public DialogTest {
 protected:
+    SavedEnvironment environment_{"XDG_RUNTIME_DIR"};
     void SetUp() override {
         // The previous-instance lock goes to the temporary profile, not to the session's folder.
         unsetenv("XDG_RUNTIME_DIR");

@@ -1,5 +1,6 @@
 // A second run after port::Stop starts from nothing the first one left: no window, timer, hook,
-// class or changed system menu carries over, even where the new run's handles repeat the old ones.
+// class, changed system menu or random generator's state carries over, even where the new run's
+// handles repeat the old ones.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,6 +35,8 @@ TEST(PortRestart, ASecondRunInheritsNothingOfTheFirst) {
     EnableMenuItem(GetSystemMenu(first, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     SetTimer(first, 7, 10, nullptr);
     SetWindowsHook(WH_MSGFILTER, &PassHook);
+    win::srand(77);
+    win::rand();
     port::Stop();
 
     const HWND second = StartRunWithProbe();  // the class registers again: the table is new
@@ -43,6 +46,7 @@ TEST(PortRestart, ASecondRunInheritsNothingOfTheFirst) {
         << "the first run's changed system menu was kept";
     EXPECT_EQ(KillTimer(second, 7), FALSE) << "the first run's timer was kept";
     EXPECT_EQ(UnhookWindowsHook(WH_MSGFILTER, &PassHook), FALSE) << "the first run's hook was kept";
+    EXPECT_EQ(win::rand(), 16838) << "the first run's generator was kept: a run starts as seeded with 1";
     port::Stop();
 }
 

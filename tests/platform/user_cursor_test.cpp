@@ -31,6 +31,7 @@ LRESULT SaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 class WmCursorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        rec::Log().clear();
         backend = &fake::StartFake(100, 80, kPointer);
         ASSERT_NE(rec::Register(), 0);  // an arrow cursor
         WNDCLASS wc;

@@ -26,6 +26,8 @@ constexpr int kMapWaitMs = 2000;
 constexpr long kCoverEvents = KeyPressMask | KeyReleaseMask | kPointerEvents | ExposureMask | FocusChangeMask |
                               StructureNotifyMask | SubstructureNotifyMask | VisibilityChangeMask;
 
+// Xlib's error handlers belong to the process and are given nothing to find a run by: what they
+// keep is the process's too (the program's name, whether a lost connection is said, the errors).
 std::string& ProgramName() {
     static std::string name;
     return name;

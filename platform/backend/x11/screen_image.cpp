@@ -14,7 +14,8 @@ namespace win::backend::x11 {
 namespace {
 
 // XShmAttach fails with an X error (not a return value) when the server cannot reach our
-// memory, for instance over the network; this catches it while we try.
+// memory, for instance over the network; this catches it while we try (only then: it is cleared
+// before each attempt).
 bool g_attachFailed = false;
 int RecordAttachError(Display*, XErrorEvent*) {
     g_attachFailed = true;
