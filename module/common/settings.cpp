@@ -1,5 +1,5 @@
-// The module's instance and help message; the saver's texts and settings: string-table buffers of fixed capacity, fixed texts in the
-// module's data, and the profile values read once per run.
+// The module's instance and help message; the saver's texts and settings: string-table buffers of
+// fixed capacity, fixed texts in the module's data, and the profile values read once per run.
 #include "module/common/common.h"
 #include "module/common/module_state.h"
 #include "module/common/settings.h"

@@ -26,3 +26,9 @@ finish 20 "--ticks=40 with the pointer moved"
 frames=$(find "$E2E_TMP/frames" -name 'frame-*.png' | wc -l)
 [ "$frames" = 40 ] || e2e_fail "$frames frames recorded, expected 40"
 e2e_pass "a protected saver ends after its tick count with the pointer moved"
+
+# The run ends while the prompt is open, with half a password typed.
+printf '3000 key shift\n+200 text ab\n' >"$E2E_TMP/open.txt"
+e2e_start_saver --seed=3 --size=320x200 --script="$E2E_TMP/open.txt" /s
+finish 20 "the script used up with the prompt open"
+e2e_pass "a protected saver ends when its script is used up with the prompt open"
