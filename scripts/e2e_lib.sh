@@ -95,7 +95,7 @@ e2e_resize_screen() {
 }
 
 # e2e_protected_profile: password protection on, with the password "geheim" (stored as "GEHEIH";
-# tests/password/prompt_test.cpp holds the two together).
+# tests/module/password/prompt_test.cpp holds the two together).
 e2e_protected_profile() {
     mkdir -p "$E2E_TMP/profile"
     printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \

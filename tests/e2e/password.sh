@@ -3,7 +3,7 @@
 # notice, after which the saver goes on; the next key and the right password end it with 0.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
-# "GEHEIH" is the stored form of "geheim"; tests/password/prompt_test.cpp holds the two together.
+# "GEHEIH" is the stored form of "geheim"; tests/module/password/prompt_test.cpp holds the two together.
 mkdir -p "$E2E_TMP/profile"
 printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' \
     >"$E2E_TMP/profile/control.ini"

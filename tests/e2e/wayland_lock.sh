@@ -15,7 +15,7 @@ wl_start_pointer
 wl_pointer move 421 233
 "$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
 wl_own "$E2E_TMP/black.png"
-# "GEHEIH" is the stored form of "geheim"; tests/password/prompt_test.cpp holds the two together.
+# "GEHEIH" is the stored form of "geheim"; tests/module/password/prompt_test.cpp holds the two together.
 printf '[Screen Saver.Korvane Dur6]\nPWProtected=1\n\n[ScreenSaver]\nPassword=GEHEIH\n' >"$E2E_TMP/profile/control.ini"
 wl_own "$E2E_TMP/profile"
 

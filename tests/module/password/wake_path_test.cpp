@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/password/dialog_fixture.h"
+#include "tests/module/password/dialog_fixture.h"
 #include "tests/suite/saved_environment.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // StepSpinValue and MakeSpinArrowWidthOdd.
-#include "tests/spinarrow/spin_fixture.h"
+#include "tests/module/spinarrow/spin_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/password/dialog_fixture.h"
+#include "tests/module/password/dialog_fixture.h"
 #include "tests/platform/locked_memory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The About box: opened by the Info button and by F1 anywhere in the configure dialog, modal to
 // it, closed by OK, Enter or Esc, deaf to F1 itself.
-#include "tests/configure/configure_fixture.h"
+#include "tests/module/configure/configure_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The control's class and its painting on a 15 x 15 grid.
-#include "tests/spinarrow/spin_fixture.h"
+#include "tests/module/spinarrow/spin_fixture.h"
 
 namespace {
 

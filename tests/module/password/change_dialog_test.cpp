@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "tests/password/dialog_fixture.h"
+#include "tests/module/password/dialog_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Presses, repeats, Shift jumps, releases and the ways a press can end early.
-#include "tests/spinarrow/spin_fixture.h"
+#include "tests/module/spinarrow/spin_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The configure dialog: what it shows, what OK and Abbruch store, the protection box, the
 // change-password dialog and the focus after it.
-#include "tests/configure/configure_fixture.h"
+#include "tests/module/configure/configure_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/password/dialog_fixture.h"
+#include "tests/module/password/dialog_fixture.h"
 
 namespace {
 
