@@ -84,6 +84,10 @@ public:
     // false, before its deadline, as soon as `fd` is readable (or hung up). Each call adds one
     // descriptor; -1 forgets them all.
     virtual void WakeOn(int fd) { (void)fd; }
+    // After a Wait: whether `fd`, one of the WakeOn descriptors, was seen readable (or hung up) by
+    // that wait, so that the caller reads only sockets that have something. A back end that does
+    // not know says true: the caller then looks, and a non-blocking read finds nothing.
+    virtual bool WokeFor(int fd) { return (void)fd, true; }
 
     // The pointer, in screen coordinates.
     virtual POINT Pointer() { return pointer_; }
