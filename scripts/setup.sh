@@ -12,7 +12,7 @@ export KORVANE_JOBS=$jobs KORVANE_PACKAGE_JOBS=${KORVANE_PACKAGE_JOBS:-$jobs} KO
 # What building the program and running it needs.
 run_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxrandr-dev libxinerama-dev
               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libwayland-dev wayland-protocols
-              libxkbcommon-dev fonts-liberation)
+              libxkbcommon-dev fonts-liberation gettext)
 # The suite, the benchmarks and the X end-to-end tests.
 test_packages=(build-essential libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
                x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev libxtst-dev
