@@ -162,7 +162,6 @@ public:
     bool Interactive() const override { return terminal_; }
     bool Ask(const std::string& label, std::string& answer) override {
         if (!terminal_) return ReadLine(answer);
-        std::cerr << label << std::flush;
         struct sigaction handler {}, old[std::size(kEndingSignals)];
         handler.sa_handler = PutTerminalBack;
         handler.sa_flags = SA_RESETHAND;
@@ -174,8 +173,13 @@ public:
             quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
             quiet.c_lflag |= ECHONL;  // the line end still shows, so the next label starts a line
             echoOff = 1;
-            if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0) got = ReadLine(answer);
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+            // Echo goes off before the label shows: what is typed after it is never shown, and
+            // what was typed before it (and shown) is dropped.
+            if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0) {
+                std::cerr << label << std::flush;
+                got = ReadLine(answer);
+            }
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
             echoOff = 0;
         }
         for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &old[i], nullptr);
