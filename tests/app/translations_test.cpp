@@ -1,5 +1,5 @@
-// The module's dialogs in each language: every text fits its control with the dialog font, as
-// the controls draw it, and no two controls of a dialog share a mnemonic.
+// The module's dialogs in each language: every text fits the part of its control inside the
+// dialog with the dialog font, as the controls draw it, and no two controls of a dialog share a mnemonic.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,11 +105,17 @@ TEST_P(DialogTexts, EveryTextFitsItsControlAndMnemonicsAreUniqueInEachDialog) {
             const std::string text = Text(c);
             if (text.empty()) continue;
             SCOPED_TRACE(std::to_string(id) + ": " + backend::Utf8FromWindows1252(text));
-            RECT client;
+            // The part of the control inside the dialog: the dialog clips a control that reaches
+            // past its edge (the notice's text does, by 4 dialog units).
+            RECT client, place, inside;
             GetClientRect(c, &client);
-            const Need need = Measure(c, client);
-            EXPECT_LE(need.width, client.right);
-            EXPECT_LE(need.height, client.bottom);
+            GetWindowRect(c, &place);
+            POINT corner{place.left, place.top};
+            ScreenToClient(dialog, &corner);
+            GetClientRect(dialog, &inside);
+            const Need need = Measure(c, client);  // wrapped at the control's own width, as drawn
+            EXPECT_LE(need.width, std::min<int16_t>(client.right, static_cast<int16_t>(inside.right - corner.x)));
+            EXPECT_LE(need.height, std::min<int16_t>(client.bottom, static_cast<int16_t>(inside.bottom - corner.y)));
             const size_t amp = text.find('&');
             if (amp == std::string::npos || amp + 1 >= text.size()) continue;
             char key[2] = {text[amp + 1], 0};
