@@ -180,36 +180,6 @@ int HoldGrab(long long ms) {
     return 0;
 }
 
-int SolidPng(const char* file, int w, int h, unsigned long rgb) {
-    std::vector<png_byte> px(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < px.size(); i += 3) {
-        px[i] = static_cast<png_byte>(rgb >> 16);
-        px[i + 1] = static_cast<png_byte>(rgb >> 8);
-        px[i + 2] = static_cast<png_byte>(rgb);
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, file, 0, px.data(), 0, nullptr) ? 0 : 1;
-}
-
-int PngPixel(const char* file, int x, int y) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file)) return 2;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return 2;
-    if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) return 2;
-    const png_byte* p = &px[(static_cast<size_t>(y) * image.width + x) * 3];
-    std::printf("%02x%02x%02x\n", p[0], p[1], p[2]);
-    return 0;
-}
-
 bool WriteRgbPng(const char* file, int w, int h, const std::vector<png_byte>& px) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -220,17 +190,43 @@ bool WriteRgbPng(const char* file, int w, int h, const std::vector<png_byte>& px
     return png_image_write_to_file(&image, file, 0, px.data(), 0, nullptr) != 0;
 }
 
-// Cuts a PNG down to the smallest rectangle that holds every pixel not of colour `rgb` (a
-// dialog on a plain screen, as a screenshot of it alone).
-int CropPng(const char* in, const char* out, unsigned long rgb) {
+bool ReadRgbPng(const char* file, int& w, int& h, std::vector<png_byte>& px) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, in)) return 2;
+    if (!png_image_begin_read_from_file(&image, file)) return false;
     image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return 2;
-    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    px.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return false;
+    w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    return true;
+}
+
+int SolidPng(const char* file, int w, int h, unsigned long rgb) {
+    std::vector<png_byte> px(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = static_cast<png_byte>(rgb >> 16);
+        px[i + 1] = static_cast<png_byte>(rgb >> 8);
+        px[i + 2] = static_cast<png_byte>(rgb);
+    }
+    return WriteRgbPng(file, w, h, px) ? 0 : 1;
+}
+
+int PngPixel(const char* file, int x, int y) {
+    int w = 0, h = 0;
+    std::vector<png_byte> px;
+    if (!ReadRgbPng(file, w, h, px) || x < 0 || y < 0 || x >= w || y >= h) return 2;
+    const png_byte* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+    std::printf("%02x%02x%02x\n", p[0], p[1], p[2]);
+    return 0;
+}
+
+// Cuts a PNG down to the smallest rectangle that holds every pixel not of colour `rgb` (a
+// dialog on a plain screen, as a screenshot of it alone).
+int CropPng(const char* in, const char* out, unsigned long rgb) {
+    int w = 0, h = 0;
+    std::vector<png_byte> px;
+    if (!ReadRgbPng(in, w, h, px)) return 2;
     int left = w, top = h, right = -1, bottom = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
