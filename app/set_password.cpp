@@ -74,6 +74,7 @@ bool AskFor(PasswordConversation& c, int16_t label, Typed& typed, std::string& w
         why = Tr("no password was given");
         return false;
     }
+    typed.ansi.reserve(typed.utf8.size());  // converted in place, never moved
     if (!win::backend::Windows1252FromUtf8(typed.utf8, typed.ansi)) {
         why = Tr("the password holds a character that cannot be stored");
         return false;
@@ -143,6 +144,7 @@ void PutTerminalBack(int signal) {
 bool ReadLine(std::string& line) {
     constexpr size_t kMax = 256;
     line.clear();
+    line.reserve(kMax + 1);  // never moved while it grows, so no copy of a password is left behind
     char ch;
     bool any = false;
     for (;;) {
