@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <string_view>
 
@@ -91,8 +90,9 @@ void UseCatalog(const Catalog& catalog) {
 }
 
 void InstallLanguage() {
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");  // numbers are read and written the one way the files use
+    // The C library's locale stays "C": the variables are read here, and character classes (a
+    // script's letters, mnemonics), number forms and the library's own messages never change
+    // with the user's locale.
     const std::string folder = CatalogFolder();
     const std::string language = ChooseCatalog(LocaleVariables::FromEnvironment(), [&folder](const std::string& name) {
         struct stat st {};

@@ -40,8 +40,7 @@ std::unordered_map<std::string, std::string> ModuleTranslations(const Catalog& c
 
 // Makes `catalog` the run's: the module's texts go through it, and so do Tr's.
 void UseCatalog(const Catalog& catalog);
-// Once at start: the C library's locale from the environment (numbers excepted), the catalog
-// ChooseCatalog picks, UseCatalog. A catalog that is missing or cannot be read leaves the
+// Once at start: the catalog ChooseCatalog picks from the environment, UseCatalog. A catalog that is missing or cannot be read leaves the
 // resources' own texts.
 void InstallLanguage();
 
