@@ -14,10 +14,12 @@
 
 #include "app/backends.h"
 #include "app/frame_writer.h"
+#include "app/helpers.h"
 #include "app/program_names.h"
 #include "app/record_space.h"
+#include "app/run_kind.h"
 #include "app/terminate.h"
-#include "lock/locker.h"
+#include "lock/handover.h"
 #include "lock/instance.h"
 #include "lock/no_dump.h"
 #include "platform/kernel/signals.h"
@@ -84,7 +86,8 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::
     return backend;
 }
 
-int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance) {
+int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance,
+        bool underLocker) {
     const bool saverMode = IsSaverCommandLine(options.commandLine);
     resources::Install();
     // A second saver ends at once; it must neither cover the screen nor take the input.
@@ -104,7 +107,9 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
             if (std::string error = recorder->Error(); !error.empty()) {
                 std::cerr << kProgramName << ": " << error << "\n";
                 recordFailed = true;
-                CloseSaverWindow();
+                // Under a locker the recording stops and the lock goes on: a saver process that
+                // ended for it would only be started again.
+                if (!underLocker) CloseSaverWindow();
             }
         }
         if (options.ticks && ticks == *options.ticks) CloseSaverWindow();
@@ -120,7 +125,7 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
         recordFailed = true;
     }
     win::port::Stop();
-    return recordFailed ? 1 : code;
+    return recordFailed && !underLocker ? 1 : code;
 }
 
 void ApplySettings(const Options& options) {
@@ -130,22 +135,46 @@ void ApplySettings(const Options& options) {
     if (!options.profileDir.empty()) win::port::SetProfileDir(options.profileDir);
 }
 
-// A saver on a real display is a lock: this process becomes the small locker that holds the
-// display, and the saver runs beside it in a process of its own (lock/locker.h).
-int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim& claim,
-              const module::Settings& settings) {
-    lock::LockerOptions locker;
-    locker.settings = settings;  // the locker keeps it for the whole run
+// A saver on a real display is a lock: this process becomes the locker (korvane-locker, found as
+// helpers.h says), which holds the display and starts the saver process from this program's own
+// file, handed over as a descriptor (lock/handover.h). Returns only when that cannot be done.
+int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim& claim) {
     std::string error;
-    int exitCode = 0;
-    auto backend = MakeBackend(options, error, exitCode, settings.protectedOn, settings.speed);
-    if (!backend) return Refused(error, exitCode, true);
-    locker.argv.assign(argv, argv + argc);
-    locker.endsByTicks = options.ticks.has_value();
-    locker.programName = kProgramName;
-    locker.lockFdVariable = kLockFdVariable;
-    locker.claim = &claim;
-    return lock::RunLocker(std::move(backend), locker);
+    const std::string locker = FindHelper("korvane-locker", OwnFile(), PackageHelperDir(), error);
+    if (locker.empty()) return Refused(error + "; nothing was covered", 1, true);
+    lock::Handover handover;
+    handover.wayland = options.backend == BackendKind::Wayland;
+    handover.programName = kProgramName;
+    handover.lockFdVariable = kLockFdVariable;
+    handover.profileDir = win::port::ProfileDir();
+    handover.endsByTicks = options.ticks.has_value();
+    handover.saverArgv.assign(argv, argv + argc);
+    // The files the run needs are read before anything is opened, as for every run.
+    if (!options.desktop.empty()) {
+        win::backend::Picture desktop;
+        if (!win::backend::ReadPng(options.desktop, desktop, error)) return Refused(error, 2, true);
+        if ((handover.desktop = lock::DesktopPictureFd(desktop, error)) < 0) return Refused(error, 1, true);
+    }
+    if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return Refused(error, 2, true);
+    // Not close-on-exec: the locker keeps it to start every saver process from.
+    handover.saverProgram = open("/proc/self/exe", O_RDONLY);
+    if (handover.saverProgram < 0)
+        return Refused(std::string("cannot open the program's own file: ") + std::strerror(errno), 1, true);
+    lock::DisplayClaim::Handed handed;
+    if (claim.HandOver(handed)) {
+        handover.claimLock = handed.lock, handover.claimListen = handed.listen;
+        handover.claimKey = handed.key, handover.claimSocket = handed.socketPath;
+    }
+    std::vector<std::string> args = lock::LockerArguments(handover);
+    args.insert(args.begin(), "korvane-locker");
+    std::vector<char*> av;
+    for (std::string& a : args) av.push_back(a.data());
+    av.push_back(nullptr);
+    std::cout << std::flush;
+    std::cerr << std::flush;
+    execv(locker.c_str(), av.data());
+    return Refused("cannot start the locker " + locker + ": " + std::strerror(errno) + "; nothing was covered", 1,
+                   true);
 }
 
 // The saver process under a locker: the module on the locker's shared screen. The locker checks
@@ -172,7 +201,7 @@ int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBa
     const int endFd = fcntl(relayed->ControlFd(), F_DUPFD_CLOEXEC, 0);
     win::port::SetLockAuthority(win::port::LockAuthority{
         start.protectedOn, [relayed](const char* typed) { return relayed->CheckPassword(typed); }});
-    const int code = Run(options, std::move(backend), false);
+    const int code = Run(options, std::move(backend), false, true);
     win::port::SetLockAuthority(std::nullopt);
     // Only an ending the module chose is told; anything else is a failure the locker recovers from.
     if (code == 0 && endFd >= 0) win::backend::TellLockerEnd(endFd, code);
@@ -193,60 +222,54 @@ int Main(int argc, char** argv) {
     const Options& options = parsed.options;
 
     ApplySettings(options);
-    resources::Install();  // the module's names of its settings, for the locker's reading of them
-    const bool saverMode = IsSaverCommandLine(options.commandLine);
-    const bool realDisplay = options.backend == BackendKind::X11 || options.backend == BackendKind::Wayland;
+    resources::Install();  // the module's names of its settings, for the start-up's reading of them
     std::string error;
     if (!lock::KeepSecretsInProcess(error)) std::cerr << kProgramName << ": " << error << "\n";
-    bool underLocker = false;
+    RunFacts facts;
+    facts.saverMode = IsSaverCommandLine(options.commandLine);
+    facts.realDisplay = options.backend == BackendKind::X11 || options.backend == BackendKind::Wayland;
+    facts.framework = options.framework;
+    facts.recording = !options.record.empty();
     win::backend::RelayedStart start;
-    std::unique_ptr<win::backend::RelayedBackend> relayed = win::backend::JoinLocker(kLockFdVariable, underLocker, start, error);
-    if (underLocker && !relayed) {
+    std::unique_ptr<win::backend::RelayedBackend> relayed =
+        win::backend::JoinLocker(kLockFdVariable, facts.underLocker, start, error);
+    if (facts.underLocker && !relayed) {
         std::cerr << kProgramName << ": " << error << "\n";
         return 2;
     }
-    if (underLocker && (!realDisplay || !saverMode || options.framework || !options.record.empty())) {
+    lock::DisplayClaim claim = ClaimsDisplay(facts)
+        ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
+        : lock::DisplayClaim();
+    facts.anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
+    // The module's settings, read once before anything is covered, for the kind of run and the
+    // recording's room. The saver process under a locker has the locker's word instead; a lock's
+    // locker reads them again itself, before it covers.
+    module::Settings settings;
+    std::string settingsError;
+    facts.settingsRead =
+        !facts.saverMode || facts.underLocker || module::ReadSettings(1, settings, settingsError);
+    facts.protectedOn = settings.protectedOn;
+
+    const RunKind kind = KindOfRun(facts);
+    if (kind == RunKind::NotForALocker) {
         std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
         return 2;
     }
-    // Only a saver that covers a real screen claims it: a configure dialog left open must not keep
-    // a saver from starting. In framework mode the framework decides how many savers run, one per
-    // window; a saver process under a locker runs in the locker's place; recordings and headless
-    // runs cover no screen of anyone's.
-    const bool claims = saverMode && !options.framework && !underLocker && options.record.empty() &&
-                        options.backend != BackendKind::Headless;
-    lock::DisplayClaim claim = claims ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
-                                      : lock::DisplayClaim();
-    const bool anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
-
-    // The module's settings, read once before anything is covered, for whoever needs them: the
-    // back end (whether it locks), the locker, the recording's room. The saver process under a
-    // locker has the locker's word instead.
-    module::Settings settings;
-    std::string settingsError;
-    const bool settingsRead = !saverMode || underLocker || module::ReadSettings(1, settings, settingsError);
+    // The locker installs its own handling of the signals.
+    if (kind == RunKind::Lock) return ExecLocker(options, argv, argc, claim);
 
     // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
     win::backend::signals::Install();
     int code = 0;
-    if (underLocker) {
+    if (kind == RunKind::SaverProcess) {
         code = RunForLocker(options, std::move(relayed), start);
-    } else if (realDisplay && saverMode && !options.framework && !anotherInstance && options.record.empty()) {
-        // Recordings are a tool, not a lock: they stay one process. A locker that cannot tell
-        // whether protection is on covers nothing.
-        if (!settingsRead) {
-            std::cerr << kProgramName << ": " << settingsError << "; nothing was covered\n";
-            code = 1;
-        } else {
-            code = RunLocked(options, argv, argc, claim, settings);
-        }
     } else {
+        // The rest are one process: windows, a framework's window, the headless screen, an
+        // unprotected recording, or a second saver that ends at once.
         int exitCode = 0;
-        // A recording that covers a real screen still locks when protection is on; a profile that
-        // cannot be read counts as protected.
-        const bool lock = saverMode && realDisplay && !anotherInstance && (!settingsRead || settings.protectedOn);
-        auto backend = MakeBackend(options, error, exitCode, lock, settings.speed);
-        code = backend ? Run(options, std::move(backend), anotherInstance) : Refused(error, exitCode, saverMode);
+        auto backend = MakeBackend(options, error, exitCode, false, settings.speed);
+        code = backend ? Run(options, std::move(backend), kind == RunKind::SecondSaver)
+                       : Refused(error, exitCode, facts.saverMode);
     }
     win::backend::signals::Remove();
     return code;

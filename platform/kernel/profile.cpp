@@ -51,24 +51,6 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int16_t defaultV
     return value ? profile::IntOf(*value, defaultValue) : static_cast<UINT>(defaultValue);
 }
 
-namespace profile {
-
-// An optional '-', then decimal digits up to the first other byte, computed in 16 bits. A value
-// without any digit reads as the default, like a missing one.
-UINT IntOf(std::string_view value, int16_t defaultValue) {
-    size_t i = 0;
-    const bool negative = i < value.size() && value[i] == '-';
-    if (negative) ++i;
-    const size_t firstDigit = i;
-    uint16_t result = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        result = static_cast<uint16_t>(result * 10u + static_cast<unsigned>(value[i] - '0'));
-    if (i == firstDigit) return static_cast<UINT>(defaultValue);
-    return negative ? static_cast<UINT>(0u - result) : result;
-}
-
-}  // namespace profile
-
 int16_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                 int16_t size, const char* file) {
     if (!buffer || size <= 0) return 0;
