@@ -39,7 +39,7 @@ int16_t CopyValue(const std::optional<std::string_view>& value, const char* defa
     if (!buffer || size <= 0) return 0;
     const std::string_view text = value ? value->substr(0, value->find('\0')) : (defaultValue ? defaultValue : "");
     const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);  // an empty value may have no bytes at all
     buffer[n] = 0;
     return static_cast<int16_t>(n);
 }
