@@ -49,6 +49,8 @@ int Main(int argc, char** argv) {
         return 2;
     }
     const char* name = h.programName.c_str();
+    // From here on SIGINT, SIGTERM and SIGHUP end the run with 0, as a close would.
+    win::backend::signals::Install();
     // The inherited descriptors are ours alone from here: none goes on to a saver process. The
     // program's file moves above 3 and 4, where each saver process gets its sockets.
     if (h.desktop >= 0) fcntl(h.desktop, F_SETFD, FD_CLOEXEC);
@@ -77,8 +79,7 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s; nothing was covered\n", name, error.c_str());
         return 2;
     }
-    // From here on SIGINT, SIGTERM and SIGHUP end the run.
-    win::backend::signals::Install();
+    if (win::backend::signals::Received()) return 0;  // asked to end before anything was covered
     int code = 1;
     if (auto backend = Open(h, settings, std::move(desktop), error)) {
         lock::LockerOptions options;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a staging folder (DESTDIR): the program, its locker, its man page, the desktop entry
-# that opens the configure dialog and the screen-saver framework's registration file, with the
-# names the module definition gives.
+# `cmake --install` into a staging folder (DESTDIR): the program, its locker, its man page, the
+# desktop entry that opens the configure dialog and the screen-saver framework's registration file,
+# with the names the module definition gives.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 BUILD=$(cd "$(dirname "$E2E_PROGRAM")" && pwd)
