@@ -17,7 +17,9 @@ for lib in libfreetype libfontconfig libpng libz.so; do
 done
 # Defined symbols, demangled: what of the platform's windows, dialogs and text, and of the
 # module, came in with the objects it links.
-symbols=$(nm -C --defined-only "$locker" | awk '{ $1 = ""; $2 = ""; print }')
+symbols=$(nm -C --defined-only "$locker" 2>/dev/null | awk '{ $1 = ""; $2 = ""; print }' || true)
+# A packaged locker is stripped: only its libraries can be checked there (the build's is whole).
+[ -n "$symbols" ] || echo "note: $locker is stripped; its symbols are not checked"
 for sym in 'win::DialogBox' 'win::CreateDialog' 'win::MessageBox' 'win::DrawText' 'win::TextOut' \
     'win::CreateWindowEx' 'win::LoadString' 'win::GetPrivateProfileInt' 'win::LoadIcon' \
     'win::backend::IconArgb' 'SaverWinMain' 'resources::Install' 'module::ReadSettings' 'FT_' 'Fc' 'png_'; do
@@ -27,4 +29,6 @@ for sym in 'win::DialogBox' 'win::CreateDialog' 'win::MessageBox' 'win::DrawText
     fi
 done
 [ "$fail" = 0 ] || exit 1
-echo "ok: the locker needs $(tr '\n' ' ' <<<"$needed")and holds no font, PNG or dialog code"
+held=" and holds no font, PNG or dialog code"
+[ -n "$symbols" ] || held=", none of them a font or PNG library"
+echo "ok: the locker needs $(tr '\n' ' ' <<<"$needed" | sed 's/ $//')$held"
