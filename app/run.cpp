@@ -156,8 +156,9 @@ int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim
         if ((handover.desktop = lock::DesktopPictureFd(desktop, error)) < 0) return Refused(error, 1, true);
     }
     if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return Refused(error, 2, true);
-    // Not close-on-exec: the locker keeps it to start every saver process from.
-    handover.saverProgram = open("/proc/self/exe", O_RDONLY);
+    // Not close-on-exec: the locker keeps it to start every saver process from. O_PATH: a program
+    // file that may be run but not read still can be.
+    handover.saverProgram = open("/proc/self/exe", O_PATH);
     if (handover.saverProgram < 0)
         return Refused(std::string("cannot open the program's own file: ") + std::strerror(errno), 1, true);
     lock::DisplayClaim::Handed handed;
