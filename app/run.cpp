@@ -173,6 +173,7 @@ int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim
     av.push_back(nullptr);
     std::cout << std::flush;
     std::cerr << std::flush;
+    std::fflush(nullptr);
     execv(locker.c_str(), av.data());
     return Refused("cannot start the locker " + locker + ": " + std::strerror(errno) + "; nothing was covered", 1,
                    true);
@@ -210,14 +211,37 @@ int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBa
     return code;
 }
 
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP end `run` as a close or a cancel would.
+template <typename Body>
+int WithEndingSignals(Body body) {
+    win::backend::signals::Install();
+    const int code = body();
+    win::backend::signals::Remove();
+    return code;
+}
+
+// Windows, a framework's window, the headless screen, an unprotected recording, or a second saver
+// that ends at once: the module runs here, on the back end the options name.
+int RunInOneProcess(const Options& options, uint16_t speed, bool anotherInstance) {
+    std::string error;
+    int exitCode = 0;
+    auto backend = MakeBackend(options, error, exitCode, false, speed);
+    if (!backend) return Refused(error, exitCode, IsSaverCommandLine(options.commandLine));
+    return Run(options, std::move(backend), anotherInstance);
+}
+
+}  // namespace
+
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const char* display = std::getenv("DISPLAY");
     ParseOutcome parsed =
         ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"), WaylandFromEnvironment());
     std::cout << parsed.out << std::flush;
-    // A saver process under a locker parses the locker's own command line: what there is to say
-    // of it (the compositor fallback) the locker has said.
+    // A saver process under a locker parses the command line the program had before it became the
+    // locker: what there is to say of it (the compositor fallback) was said then.
     if (!parsed.run || !std::getenv(kLockFdVariable)) std::cerr << parsed.err << std::flush;
     if (!parsed.run) return parsed.exitCode;
     const Options& options = parsed.options;
@@ -251,29 +275,23 @@ int Main(int argc, char** argv) {
         !facts.saverMode || facts.underLocker || module::ReadSettings(1, settings, settingsError);
     facts.protectedOn = settings.protectedOn;
 
-    const RunKind kind = KindOfRun(facts);
-    if (kind == RunKind::NotForALocker) {
-        std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
-        return 2;
+    switch (KindOfRun(facts)) {
+        case RunKind::NotForALocker:
+            std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
+            return 2;
+        case RunKind::Lock:
+            return ExecLocker(options, argv, argc, claim);  // it handles the signals itself
+        case RunKind::SaverProcess:
+            return WithEndingSignals([&] { return RunForLocker(options, std::move(relayed), start); });
+        case RunKind::SecondSaver:
+            return WithEndingSignals([&] { return RunInOneProcess(options, settings.speed, true); });
+        case RunKind::Windows:
+        case RunKind::Framework:
+        case RunKind::Headless:
+        case RunKind::Recording:
+            return WithEndingSignals([&] { return RunInOneProcess(options, settings.speed, false); });
     }
-    // The locker installs its own handling of the signals.
-    if (kind == RunKind::Lock) return ExecLocker(options, argv, argc, claim);
-
-    // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
-    win::backend::signals::Install();
-    int code = 0;
-    if (kind == RunKind::SaverProcess) {
-        code = RunForLocker(options, std::move(relayed), start);
-    } else {
-        // The rest are one process: windows, a framework's window, the headless screen, an
-        // unprotected recording, or a second saver that ends at once.
-        int exitCode = 0;
-        auto backend = MakeBackend(options, error, exitCode, false, settings.speed);
-        code = backend ? Run(options, std::move(backend), kind == RunKind::SecondSaver)
-                       : Refused(error, exitCode, facts.saverMode);
-    }
-    win::backend::signals::Remove();
-    return code;
+    return 2;
 }
 
 }  // namespace app
