@@ -266,14 +266,15 @@ int Main(int argc, char** argv) {
         ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
         : lock::DisplayClaim();
     facts.anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
-    // The module's settings, read once before anything is covered, for the kind of run and the
-    // recording's room. The saver process under a locker has the locker's word instead; a lock's
-    // locker reads them again itself, before it covers.
+    // The module's settings matter here only to a saver's recording: whether it must lock, and its
+    // room. Read then, once, before anything is covered. A lock's locker reads them itself, so
+    // this process never holds the stored form for it; a saver process has the locker's word.
     module::Settings settings;
     std::string settingsError;
-    facts.settingsRead =
-        !facts.saverMode || facts.underLocker || module::ReadSettings(1, settings, settingsError);
-    facts.protectedOn = settings.protectedOn;
+    if (facts.saverMode && facts.recording && !facts.underLocker) {
+        facts.settingsRead = module::ReadSettings(1, settings, settingsError);
+        facts.protectedOn = settings.protectedOn;
+    }
 
     switch (KindOfRun(facts)) {
         case RunKind::NotForALocker:

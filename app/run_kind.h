@@ -23,7 +23,8 @@ struct RunFacts {
     bool recording = false;        // --record
     bool underLocker = false;      // started by a locker ($KORVANE_LOCK_FD)
     bool anotherInstance = false;  // a saver of ours answered for the display
-    // The settings as the start-up read them: whether they could be read, and protection.
+    // The settings as the start-up read them, for a saver's recording (no other kind depends on
+    // them): whether they could be read, and protection.
     bool settingsRead = true;
     bool protectedOn = false;
 };
