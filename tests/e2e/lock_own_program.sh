@@ -5,7 +5,7 @@
 # on one line, ends with 1 and covers nothing.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
-BUILD=$(cd "$(dirname "$E2E_PROGRAM")" && pwd)
+BUILD=$(cd "$(dirname "$E2E_PROGRAM")" && pwd -P)
 e2e_start_x 640 480
 
 # locker_check WHAT: SAVER_PID is the locker, with the saver process under it.
