@@ -14,7 +14,7 @@
 
 #include "app/backends.h"
 #include "app/frame_writer.h"
-#include "app/helpers.h"
+#include "lock/helpers.h"
 #include "app/program_names.h"
 #include "app/record_space.h"
 #include "app/run_kind.h"
@@ -140,7 +140,7 @@ void ApplySettings(const Options& options) {
 // file, handed over as a descriptor (lock/handover.h). Returns only when that cannot be done.
 int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim& claim) {
     std::string error;
-    const std::string locker = FindHelper("korvane-locker", OwnFile(), PackageHelperDir(), error);
+    const std::string locker = lock::FindHelper("korvane-locker", lock::OwnFile(), lock::PackageHelperDir(), error);
     if (locker.empty()) return Refused(error + "; nothing was covered", 1, true);
     lock::Handover handover;
     handover.wayland = options.backend == BackendKind::Wayland;

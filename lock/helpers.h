@@ -1,12 +1,12 @@
-// The program's helpers (the locker, korvane-locker) are programs of their own. They are found
-// beside the program's own file when they are there (a build folder, or a copy of one: tests and
-// anyone trying a build run it as built), else in the package's folder for them
-// (${libexecdir}/korvane-bitmap6, compiled in).
+// The program's helpers (the locker, korvane-locker, which the program starts; those the locker
+// starts in turn) are programs of their own. They are found beside the running program's own file
+// when they are there (a build folder, or a copy of one: tests and anyone trying a build run it as
+// built), else in the package's folder for them (${libexecdir}/korvane-bitmap6, compiled in).
 #pragma once
 
 #include <string>
 
-namespace app {
+namespace lock {
 
 // The path of helper `name`, looked for beside `self` (the program's own file) and then in
 // `packageDir`; empty, with a one-line `error` naming both places, when neither has it.
@@ -19,4 +19,4 @@ std::string OwnFile();
 // The compiled-in folder of the package's helpers.
 const char* PackageHelperDir();
 
-}  // namespace app
+}  // namespace lock

@@ -1,10 +1,10 @@
-#include "app/helpers.h"
+#include "lock/helpers.h"
 
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace app {
+namespace lock {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::string OwnFile() {
 
 const char* PackageHelperDir() { return KORVANE_HELPER_DIR; }
 
-}  // namespace app
+}  // namespace lock

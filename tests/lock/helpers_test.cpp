@@ -1,6 +1,6 @@
 // Where the program finds its helpers: beside its own file first, then in the package's folder;
 // a helper in neither is one line naming both places.
-#include "app/helpers.h"
+#include "lock/helpers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,7 +27,7 @@ protected:
         chmod((root_ + "/" + path).c_str(), mode);
     }
     std::string Find(std::string& error) {
-        return app::FindHelper("korvane-locker", root_ + "/bin/korvane-bitmap6", root_ + "/libexec", error);
+        return lock::FindHelper("korvane-locker", root_ + "/bin/korvane-bitmap6", root_ + "/libexec", error);
     }
     std::string root_;
 };
@@ -69,7 +69,7 @@ TEST_F(HelpersTest, BesideTheProgramFirstThenThePackagesFolder) {
 }
 
 TEST_F(HelpersTest, TheProgramKnowsItsOwnFile) {
-    const std::string self = app::OwnFile();
+    const std::string self = lock::OwnFile();
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(fs::path(self).filename(), "korvane_tests");
 }
