@@ -48,9 +48,13 @@ CAPTION_X=612 CAPTION_Y=313 MENU_X=522 MENU_Y=334
 start_dialog
 [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" = 000080 ] ||
     e2e_fail "the dialog's caption is not the active one: $(wl_pixel $CAPTION_X $CAPTION_Y)"
-app_ids=$(wl_swaymsg -t get_tree | grep -o '"app_id": *"[^"]*"' | tr '\n' ' ')
-[[ "$app_ids" =~ \"korvane-bitmap6\" ]] || e2e_fail "no window with the program's name as its app id: $app_ids"
-e2e_pass "the configure dialog shows over the desktop, active, with the program's name as its app id"
+if [ "$WL_KIND" = sway ]; then
+    app_ids=$(wl_swaymsg -t get_tree | grep -o '"app_id": *"[^"]*"' | tr '\n' ' ')
+    [[ "$app_ids" =~ \"korvane-bitmap6\" ]] || e2e_fail "no window with the program's name as its app id: $app_ids"
+    e2e_pass "the configure dialog shows over the desktop, active, with the program's name as its app id"
+else
+    e2e_pass "the configure dialog shows over the desktop, active (its app id is read through swaymsg, under sway only)"
+fi
 # The focus starts in the interval field: replace 250 by 75, tick "Kennwortschutz" by its
 # mnemonic (Enter still means the default button, OK), press Enter.
 wl_type -k End -k BackSpace -k BackSpace -k BackSpace -k BackSpace 75

@@ -5,6 +5,7 @@
 # covers) and protected (the session lock's surfaces, or the overlay under the inhibitor).
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_each_compositor "$@"
+wl_needs_sway "making and unplugging outputs during the run"
 
 wl_start_sway 640 480
 wl_start_desktop ff0000
