@@ -237,10 +237,21 @@ CONF
         chmod 0644 "$conf"
         compositor=(sway -c "$run_in/sway.conf")
     else
-        # labwc with its defaults (an empty configuration folder); its outputs are given their
-        # sizes through the output-management protocol before the script says it is ready.
-        conf=$WL_RUN/labwc-start.sh
+        # labwc with its defaults but for the keys: one binding of a key no test types replaces
+        # its own (Alt+Space, Alt+Tab, Alt+F4 ... are the program's here, as under sway). Its
+        # outputs are given their sizes through the output-management protocol before the script
+        # says it is ready.
         install -d -m 0755 "$WL_RUN/labwc"
+        cat >"$WL_RUN/labwc/rc.xml" <<'RC'
+<?xml version="1.0"?>
+<labwc_config>
+  <keyboard>
+    <keybind key="W-F12"><action name="Reconfigure"/></keybind>
+  </keyboard>
+</labwc_config>
+RC
+        chmod 0644 "$WL_RUN/labwc/rc.xml"
+        conf=$WL_RUN/labwc-start.sh
         {
             printf 'wlr-randr'
             for ((n = 1; n <= outputs; n++)); do
@@ -282,6 +293,12 @@ CONF
     [ "$WL_KIND" != sway ] || WL_SWAYSOCK=$(cat "$WL_RUN/swaysock")
     export WAYLAND_DISPLAY=$name
     unset DISPLAY XSCREENSAVER_WINDOW
+    # labwc draws its pointer with no pointer device as well, where a test looks for the desktop
+    # (100, 100): it is parked once, left of the middle, where no test looks.
+    if [ "$WL_KIND" = labwc ]; then
+        echo "move 24 $(($2 * 7 / 12))" | wl_as_user "$WL_PROBE" pointer >/dev/null ||
+            e2e_fail "could not park labwc's pointer"
+    fi
 }
 
 # wl_start_desktop RRGGBB: a window of one colour that fills the output (the desktop); its key

@@ -87,13 +87,18 @@ e2e_pass "SIGTERM cancels the configure dialog: exit 1, nothing written, the win
 
 # The change-password dialog opens above its owner (a toplevel with the dialog as parent), which
 # is no longer the active one; SIGTERM cancels both.
+# Where the compositor puts the new dialog is its own: sway leaves the owner's caption in sight,
+# inactive; labwc centres the new dialog over it, across the owner's middle row.
 start_dialog
-wl_type -M alt k -m alt -M alt s -m alt
+wl_type -M alt k -m alt
+before=$(wl_pixels 380 384 264 1)
+came() { [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] || [ "$(wl_pixels 380 384 264 1)" != "$before" ]; }
+wl_type -M alt s -m alt
 for ((i = 0; i < 25; i++)); do
-    [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] && break
+    came && break
     e2e_still_running 0.2 || e2e_fail "the configure run ended (exit $E2E_RC)"
 done
-[ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] || e2e_fail "no change-password dialog came over the configure dialog"
+came || e2e_fail "no change-password dialog came over the configure dialog, the owner inactive"
 wl_type geheim
 terminate_cancels "the run with two dialogs open" "a dialog is"
 e2e_pass "SIGTERM cancels the change-password dialog and the configure dialog beneath it"
