@@ -3,9 +3,10 @@
 # session lock nor the input inhibitor nor the layer shell, KDE's the layer shell only), tried on
 # this compositor by having the back end leave those globals unbound (KORVANE_WAYLAND_IGNORE,
 # which can only take away). A protected run refuses before anything is covered: exit 1 and one
-# line that names the desktop's own locker, whether the layer shell is left or not. An unprotected
-# one without the layer shell covers every output with a full-screen toplevel of its own, and a
-# key, a pointer move and a click end it with 0, as everywhere.
+# line that names the desktop's own locker, whether the layer shell is left or not (and with the
+# inhibitor alone, which is no lock under covers that other windows may be stacked above). An
+# unprotected one without the layer shell covers every output with a full-screen toplevel of its
+# own, and a key, a pointer move and a click end it with 0, as everywhere.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_each_compositor "$@"
 
@@ -77,7 +78,8 @@ expect_end "clicks"
 
 e2e_protected_profile
 wl_own "$E2E_TMP/profile"
-for ignored in "$no_lock" "$no_cover"; do
+# (The third: an input inhibitor with nothing but toplevels to cover with, on sway 1.7.)
+for ignored in "$no_lock" "$no_cover" ext_session_lock_manager_v1,zwlr_layer_shell_v1; do
     before=$(pixels)
     : >"$E2E_TMP/saver.err"
     install -d "$E2E_TMP/refused"
