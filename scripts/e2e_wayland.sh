@@ -69,11 +69,6 @@ wl_skip() {
     exit 77
 }
 
-# wl_needs_sway WHAT: skips the run under another compositor, saying what needs sway.
-wl_needs_sway() {
-    [ "$WL_KIND" = sway ] || wl_skip "$1 needs sway's own commands (swaymsg), which $(wl_compositor_name "$WL_COMPOSITOR") does not have"
-}
-
 # Processes started in the background are started through WL_PREFIX directly, so that the id
 # that the clean-up ends is the process's own.
 #
@@ -113,7 +108,7 @@ wl_tool() {
 
 # wl_swaymsg ARGS...: a command to the running sway.
 wl_swaymsg() {
-    [ "$WL_KIND" = sway ] || e2e_fail "swaymsg $* under $(wl_compositor_name "$WL_COMPOSITOR") (wl_needs_sway first)"
+    [ "$WL_KIND" = sway ] || e2e_fail "swaymsg $* under $(wl_compositor_name "$WL_COMPOSITOR"), which has no swaymsg"
     wl_tool swaymsg "$@"
 }
 
