@@ -119,23 +119,27 @@ wl_end_compositor() {
     fi
 }
 
-# wl_use_root: finds the Debian 13 root (made once, then reused) and the test user in it with
-# the same ids as here; skips when there is none.
+# wl_use_root [NAME LIST GIVEN]: finds the Debian 13 root (made once, then reused; NAME, default
+# sway-trixie, with the packages of `scripts/setup.sh packages LIST`, default wayland-root, or
+# the ready one that GIVEN names, default KORVANE_SWAY_ROOT) and the test user in it with the same
+# ids as here; skips when there is none.
 wl_use_root() {
+    local name=sway-trixie list=wayland-root given=${KORVANE_SWAY_ROOT:-}
+    [ $# -eq 0 ] || name=$1 list=$2 given=${3:-}
     [ "$(id -u)" -eq 0 ] || wl_skip "Debian 13's sway runs from a root folder: the tests must run as root"
     local tool
     for tool in unshare nsenter chroot; do
         command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
     done
-    if [ -n "${KORVANE_SWAY_ROOT:-}" ]; then
-        WL_ROOT=$KORVANE_SWAY_ROOT
+    if [ -n "$given" ]; then
+        WL_ROOT=$given
     elif [ -f "$E2E_ROOT/scripts/debian_root.sh" ]; then
         # The list is scripts/setup.sh's, which makes the root ahead of the tests.
         local packages
-        packages=$(bash "$E2E_ROOT/scripts/setup.sh" packages wayland-root) ||
+        packages=$(bash "$E2E_ROOT/scripts/setup.sh" packages "$list") ||
             wl_skip "scripts/setup.sh names no packages for the Debian 13 root"
         # shellcheck disable=SC2086 # names, split on purpose
-        WL_ROOT=$(bash "$E2E_ROOT/scripts/debian_root.sh" trixie sway-trixie $packages |
+        WL_ROOT=$(bash "$E2E_ROOT/scripts/debian_root.sh" trixie "$name" $packages |
                   tail -1) || wl_skip "scripts/debian_root.sh could not make the Debian 13 root"
     else
         wl_skip "no scripts/debian_root.sh to make the Debian 13 root with"
@@ -161,9 +165,11 @@ wl_use_root() {
 
 # wl_tools: the compositor's programs that a run needs.
 wl_tools() {
-    if [ "$WL_KIND" = sway ]; then echo sway swaymsg grim wtype
-    else echo labwc wlr-randr grim wtype
-    fi
+    case $WL_KIND in
+        sway) echo sway swaymsg grim wtype ;;
+        labwc) echo labwc wlr-randr grim wtype ;;
+        *) echo kwin_wayland mutter dbus-run-session ;;
+    esac
 }
 
 # wl_start_sway WIDTH HEIGHT [OUTPUTS]: starts the headless compositor of WL_COMPOSITOR (sway, or
