@@ -106,9 +106,10 @@ wl_tool() {
         ${WL_SWAYSOCK:+SWAYSOCK=$WL_SWAYSOCK} "$@"
 }
 
-# wl_swaymsg ARGS...: a command to the running sway.
+# wl_swaymsg ARGS...: a command to the running sway. Under another compositor the run is skipped
+# there, saying so: it has no swaymsg (labwc's outputs are set with wlr-randr through wl_tool).
 wl_swaymsg() {
-    [ "$WL_KIND" = sway ] || e2e_fail "swaymsg $* under $(wl_compositor_name "$WL_COMPOSITOR"), which has no swaymsg"
+    [ "$WL_KIND" = sway ] || wl_skip "'swaymsg $*' is sway's own, and $(wl_compositor_name "$WL_COMPOSITOR") has no swaymsg"
     wl_tool swaymsg "$@"
 }
 

@@ -168,8 +168,8 @@ void Connection::ConnectionLost() const {
 }
 
 void Connection::Bind(uint32_t name, const char* interface, uint32_t version) {
+    if (Ignored(interface)) return;
     std::string_view i = interface;
-    if (Ignored(i)) return;
     if (i == wl_compositor_interface.name) g_.compositor = BindAs<wl_compositor>(registry_, name, &wl_compositor_interface, version, 4);
     else if (i == wl_subcompositor_interface.name) g_.subcompositor = BindAs<wl_subcompositor>(registry_, name, &wl_subcompositor_interface, version, 1);
     else if (i == wl_shm_interface.name) g_.shm = BindAs<wl_shm>(registry_, name, &wl_shm_interface, version, 1);
