@@ -16,6 +16,10 @@ constexpr char kProgramName[] = "korvane-bitmap6";
 // The back ends, one row each in backends.cpp.
 enum class BackendKind { X11, Headless, Wayland };
 
+// --set-password: set the password (asked on the terminal or read from a pipe), or turn
+// protection off; no run follows.
+enum class PasswordChange { None, Set, Off };
+
 struct Options {
     BackendKind backend = BackendKind::Headless;
     int width = 640;
@@ -33,6 +37,7 @@ struct Options {
     std::optional<uint32_t> windowId;   // --window-id as given
     bool framework = false;
     uint32_t frameworkWindow = 0;       // the X window to draw in; 0: the root window
+    PasswordChange passwordChange = PasswordChange::None;
     std::string commandLine;  // what remains, joined with single blanks ("/s" in framework mode)
 };
 

@@ -82,6 +82,32 @@ std::string Utf8FromWindows1252(std::string_view text) {
     return out;
 }
 
+bool Windows1252FromUtf8(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || text.size() - at <= static_cast<size_t>(extra)) return false;
+        unsigned long code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int i = 1; i <= extra; ++i) {
+            const auto next = static_cast<uint8_t>(text[at + static_cast<size_t>(i)]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr unsigned long kLeast[] = {0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
+        if (code < kLeast[extra]) return false;
+        at += static_cast<size_t>(extra) + 1;
+        if (code < 0x20 || code == 0x7F) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        const uint8_t byte = FromUnicode(code);
+        if (byte == 0) return false;
+        out += static_cast<char>(byte);
+    }
+    return true;
+}
+
 uint16_t VirtualKeyFromKeysym(unsigned long keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return static_cast<uint16_t>(keysym - XK_a + 'A');
     if (keysym >= XK_A && keysym <= XK_Z) return static_cast<uint16_t>(keysym);
