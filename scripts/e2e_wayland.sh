@@ -220,7 +220,8 @@ wl_start_sway() {
     local run_in=${WL_RUN_IN:-$WL_RUN} conf=$WL_RUN/sway.conf
     local outputs=${3:-1} n swaybg=0 compositor
     # The grey that sway 1.7 shows without a background, on every compositor (sway 1.10's own is
-    # black, which a test could not tell from a cover; labwc draws none).
+    # black, which a test could not tell from a cover; labwc draws none, and grim reads swaybg's
+    # grey there shaded toward the edges, 101010 at the corners: dark, never black).
     if [ -x "${WL_ROOT:-}/usr/bin/swaybg" ] || { [ -z "$WL_ROOT" ] && command -v swaybg >/dev/null; }; then
         swaybg=1
     fi
