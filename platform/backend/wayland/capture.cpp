@@ -109,7 +109,8 @@ void CaptureOutputs(Connection& connection) {
         if (!c->ok) continue;
         const bool swap = c->format == WL_SHM_FORMAT_XBGR8888 || c->format == WL_SHM_FORMAT_ABGR8888;
         const bool flip = c->flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
-        const int left = c->output->x - connection.originX(), top = c->output->y - connection.originY();
+        const RECT at = connection.ScreenRectOf(*c->output);
+        const int left = at.left, top = at.top;
         for (uint32_t y = 0; y < c->height; ++y) {
             const int sy = top + static_cast<int>(y);
             if (sy < 0 || sy >= screen.height) continue;
