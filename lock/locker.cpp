@@ -50,6 +50,8 @@ constexpr uint64_t kEndGraceMs = 3000;
 constexpr uint64_t kBeatCheckMs = 1500;
 constexpr uint64_t kHangMs = 1500;
 constexpr uint64_t kStartUpMs = 10000;
+// How early a look at the heartbeat may come when the locker is awake anyway (one band tick).
+constexpr uint64_t kBeatLookAheadMs = 250;
 // Damage beyond this many rectangles is presented as their bounding box.
 constexpr size_t kDamageRoom = 512;
 
@@ -388,6 +390,13 @@ void Locker::Damage(const relay::Message& m) {
     // In the saver process's own screen the display must have read the pixels before they change.
     if (share_.shared()) b_.WillDraw();
     Answer(relay::Type::Presented, 0);
+    // A present wakes us anyway: a look at the heartbeat that falls due before the next tick is
+    // taken now, so that a drawing saver process costs no wake-up of its own for it.
+    const uint64_t now = MonotonicMs();
+    if (saver_.pid >= 0 && now < saver_.checkMs && now + kBeatLookAheadMs >= saver_.checkMs) {
+        saver_.checkMs = now;
+        Timers(now);
+    }
 }
 
 // The verdict comes no sooner than the delay after the last wrong one allows: the saver process

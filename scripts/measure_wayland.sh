@@ -76,22 +76,25 @@ fi
 
 # The band phase at once (no intro), at the default speed of 250 ms a step.
 wl_profile introType=-3
-# The CPU time and the wake-ups (voluntary and involuntary context switches) of each process.
+# The CPU time and the wake-ups of each process: its voluntary context switches (each a sleep that
+# something ended); the involuntary ones (another process took the CPU) are counted apart.
 on_cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
-switches() { awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }' "/proc/$1/status"; }
+switches() { awk '/^voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }' "/proc/$1/status"; }
+preempted() { awk '/^nonvoluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }' "/proc/$1/status"; }
 # report NAME PID...: measures those processes over SECONDS of the band phase (4 ticks a second).
 report() {
     local name=$1 p
     shift
-    local cpu0=() sw0=() cpu1=() sw1=()
-    for p in "$@"; do cpu0+=($(on_cpu_ns "$p")) sw0+=($(switches "$p")); done
+    local cpu0=() sw0=() pr0=() cpu1=() sw1=() pr1=()
+    for p in "$@"; do cpu0+=($(on_cpu_ns "$p")) sw0+=($(switches "$p")) pr0+=($(preempted "$p")); done
     sleep "$seconds"
-    for p in "$@"; do cpu1+=($(on_cpu_ns "$p")) sw1+=($(switches "$p")); done
+    for p in "$@"; do cpu1+=($(on_cpu_ns "$p")) sw1+=($(switches "$p")) pr1+=($(preempted "$p")); done
     local i total=0 line
     for i in "${!cpu0[@]}"; do
         total=$((total + cpu1[i] - cpu0[i]))
-        line=$(awk -v ns=$((cpu1[i] - cpu0[i])) -v sw=$((sw1[i] - sw0[i])) -v s="$seconds" 'BEGIN {
-            printf "%.1f ms a minute, %.2f wake-ups a second (%.2f a tick)", ns / 1e6 * 60 / s, sw / s, sw / s / 4 }')
+        line=$(awk -v ns=$((cpu1[i] - cpu0[i])) -v sw=$((sw1[i] - sw0[i])) -v pr=$((pr1[i] - pr0[i])) -v s="$seconds" 'BEGIN {
+            printf "%.1f ms a minute, %.2f wake-ups a second (%.2f a tick), preempted %.2f a second",
+                   ns / 1e6 * 60 / s, sw / s, sw / s / 4, pr / s }')
         echo "  $name, $(cat /proc/$1/comm 2>/dev/null) $((i + 1)): $line"
         shift
     done
