@@ -32,13 +32,20 @@ sway_pid=""
 for p in "$WL_SWAY_PID" $(descendants "$WL_SWAY_PID"); do [ -n "$sway_pid" ] || [ "$(cat /proc/$p/comm)" != sway ] || sway_pid=$p; done
 [ -n "$sway_pid" ] || e2e_fail "sway's process is not found"
 wl_start_desktop ff0000
-"$PROBE" solid-png "$E2E_TMP/black.png" "$width" "$height" 000000 || e2e_fail "cannot write the picture"
+# The start picture: black, and small, since the program puts it at the top left with black
+# beyond: no real run decodes a picture of the screen's size before it covers.
+"$PROBE" solid-png "$E2E_TMP/black.png" 16 16 000000 || e2e_fail "cannot write the picture"
 wl_own "$E2E_TMP/black.png"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# With PROTECTED=1 the runs are locks (the password "geheim" ends each), as swaylock's are.
+if [ -n "${PROTECTED:-}" ]; then
+    e2e_protected_profile
+    wl_own "$E2E_TMP/profile"
+fi
 times=()
-for run in 1 2 3 4 5; do
+for run in $(seq "${RUNS:-5}"); do
     start=$(now_ms)
     wl_start_saver --desktop="$E2E_TMP/black.png" /s
     until [ "$(wl_pixel 10 10)" = 000000 ]; do
@@ -47,14 +54,18 @@ for run in 1 2 3 4 5; do
     done
     times+=($(($(now_ms) - start)))
     wl_type x
-    e2e_wait_exit 5 || e2e_fail "run $run did not end on a key"
+    if [ -n "${PROTECTED:-}" ]; then
+        sleep 0.5
+        wl_type geheim -k Return
+    fi
+    e2e_wait_exit 5 || e2e_fail "run $run did not end"
 done
-echo "start to covered output at ${width}x${height}: $(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')ms" \
-     "(median $(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p) ms)"
+echo "start to covered output at ${width}x${height}${PROTECTED:+, protected}: $(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')ms" \
+     "(median $(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (${RUNS:-5} + 1) / 2 ))p") ms)"
 
 if [ -n "${SWAYLOCK:-}" ]; then
     times=()
-    for run in 1 2 3 4 5; do
+    for run in $(seq "${RUNS:-5}"); do
         start=$(now_ms)
         wl_tool swaylock -c 000000 2>>"$E2E_TMP/swaylock.err" &
         E2E_PIDS+=($!)
@@ -71,7 +82,7 @@ if [ -n "${SWAYLOCK:-}" ]; then
         until [ "$(wl_pixel 10 10)" != 000000 ]; do sleep 0.02; done
     done
     echo "swaylock: start to covered output: $(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')ms" \
-         "(median $(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p) ms)"
+         "(median $(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (${RUNS:-5} + 1) / 2 ))p") ms)"
 fi
 
 # The band phase at once (no intro), at the default speed of 250 ms a step.

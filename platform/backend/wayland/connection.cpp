@@ -337,12 +337,12 @@ RECT Connection::ScreenRectOf(const Output& o) const {
     return RECT{c(left), c(top), c(left + width), c(top + height)};
 }
 
+// The screen is black from its making: only the picture's own rows are written (a small picture
+// leaves the rest of a fresh screen's memory untouched).
 void Connection::PlacePicture(const Picture& picture) {
-    for (int y = 0; y < screen_.height; ++y)
-        for (int x = 0; x < screen_.width; ++x)
-            screen_.row(y)[x] = (y < picture.height && x < picture.width)
-                                    ? picture.pixels[static_cast<size_t>(y) * picture.width + x]
-                                    : 0;
+    const int w = std::clamp(picture.width, 0, screen_.width), h = std::clamp(picture.height, 0, screen_.height);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(screen_.row(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width, static_cast<size_t>(w) * 4);
 }
 
 POINT Connection::Clipped(int x, int y) const {

@@ -126,7 +126,7 @@ public:
     // The screen's position in the compositor's layout.
     int originX() const { return originX_; }
     int originY() const { return originY_; }
-    // Puts `picture` at (0, 0) of the screen, black beyond it.
+    // Puts `picture` at (0, 0) of the screen, black beyond it (the screen is black until then).
     void PlacePicture(const Picture& picture);
     // The output under the pointer, else the top left one (Backend::DialogArea), and that output.
     RECT DialogArea(const Output** output = nullptr) const;

@@ -93,9 +93,10 @@ WaylandBackend::~WaylandBackend() {
     saver_.reset();
 }
 
+// A picture given instead of the desktop makes reading the outputs needless.
 void WaylandBackend::CaptureDesktop() {
-    saver_->CaptureDesktop();
     if (desktop_) connection_.PlacePicture(*desktop_);
+    else saver_->CaptureDesktop();
     desktop_.reset();  // a screen of memory that the screen holds now
 }
 
