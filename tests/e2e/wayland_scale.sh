@@ -4,13 +4,14 @@
 # brings stands wholly on the output at its device pixels, centred, as large to the eye as before
 # (a 1200 x 900 output: twice as many device pixels across at scale 2, where it is 600 x 450
 # logical pixels, 1.5 times at 1.5; the same after a mode change to 1600 x 1200 at scale 1, and
-# centred there). The right password still ends the run.
+# centred there; at 1.5 the notice after a wrong password stands whole on the output too). The
+# right password still ends the run.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_each_compositor "$@"
 
 wl_start_sway 1200 900
-wl_start_desktop ff0000
-wl_desktop_sees ff0000
+wl_start_desktop 13a57e
+wl_desktop_sees 13a57e
 "$PROBE" solid-png "$E2E_TMP/black.png" 1200 900 000000 || e2e_fail "cannot write the test picture"
 wl_own "$E2E_TMP/black.png"
 e2e_protected_profile
@@ -25,7 +26,7 @@ runs() { "$WL_PROBE" runs "$E2E_TMP/$1.ppm" "$2" || e2e_fail "cannot read $1.ppm
 # no_desktop NAME: fails when any pixel of the shot has the desktop's colour.
 no_desktop() {
     local w h count
-    read -r w h count _ <<<"$(runs "$1" ff0000)"
+    read -r w h count _ <<<"$(runs "$1" 13a57e)"
     [ "$count" = 0 ] || e2e_fail "$1: $count pixels of the desktop show on the $w x $h output"
 }
 
@@ -56,8 +57,25 @@ prompt() {
         PROMPT_W=$((r - l)) PROMPT_H=$((b - t))
     fi
     e2e_pass "$name: the prompt ($((r - l)) x $((b - t))) stands whole and centred on the $w x $h output, no desktop pixel"
-    wl_type -k Escape
-    e2e_still_running 0.5 || e2e_fail "$name: Esc ended the protected saver (exit $E2E_RC)"
+    if [ -n "${NOTICE:-}" ]; then
+        # A wrong password: the notice stands whole on the output in its turn.
+        wl_type falsch -k Return
+        e2e_still_running 0.8 || e2e_fail "$name: a wrong password ended the saver (exit $E2E_RC)"
+        shot "$name-notice"
+        read -r w h count l r t b <<<"$(runs "$name-notice" 000080)"
+        echo "$name: the notice's frame across $l-$r, down $t-$b"
+        no_desktop "$name-notice"
+        [ "$count" -gt 0 ] && [ "$l" -gt 0 ] && [ "$t" -gt 0 ] && [ "$r" -lt "$w" ] && [ "$b" -lt "$h" ] ||
+            e2e_fail "$name: the notice is not wholly on the output ($l-$r, $t-$b on $w x $h)"
+        # The notice stands where the module puts it, a little below and right of the prompt.
+        [ "$l" -lt $((w / 2)) ] && [ "$r" -gt $((w / 2)) ] && [ "$t" -lt $((h / 2)) ] && [ "$b" -gt $((h / 2)) ] ||
+            e2e_fail "$name: the notice is away from the output's middle ($l-$r, $t-$b on $w x $h)"
+        e2e_pass "$name: the notice ($((r - l)) x $((b - t))) stands whole on the output, over its middle"
+        wl_type -k Return
+    else
+        wl_type -k Escape
+    fi
+    e2e_still_running 0.5 || e2e_fail "$name: the saver ended as the prompt went (exit $E2E_RC)"
 }
 
 # change CASE SWAYMSG-ARGS...: changes the output during the lock; a moment later no pixel of the
@@ -76,7 +94,7 @@ prompt "scale 1" 1200 900 ""
 change "scale 2" scale 2
 prompt "scale 2" 1200 900 2
 change "scale 1.5" scale 1.5
-prompt "scale 1.5" 1200 900 1.5
+NOTICE=1 prompt "scale 1.5" 1200 900 1.5
 change "scale 1" scale 1
 change "mode" mode 1600x1200
 prompt "mode 1600x1200" 1600 1200 1
