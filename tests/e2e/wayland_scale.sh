@@ -7,22 +7,17 @@
 # centred there; at 1.5 the notice after a wrong password stands whole on the output too). The
 # right password still ends the run.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
+source "$(dirname "$0")/../../scripts/e2e_wayland_scale.sh"
 wl_each_compositor "$@"
 
 wl_start_sway 1200 900
 wl_start_desktop 13a57e
 wl_desktop_sees 13a57e
-"$PROBE" solid-png "$E2E_TMP/black.png" 1200 900 000000 || e2e_fail "cannot write the test picture"
-wl_own "$E2E_TMP/black.png"
-e2e_protected_profile
-wl_own "$E2E_TMP/profile"
-wl_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
-e2e_saver_process 15 >/dev/null || e2e_fail "no saver process under the locker"
+wl_start_lock_on_black
 
 # shot NAME: the whole output at its device pixels, kept as NAME.ppm.
 shot() { wl_tool grim -t ppm - >"$E2E_TMP/$1.ppm" || e2e_fail "grim could not read the output"; }
-# runs NAME RRGGBB: "W H COUNT LEFT RIGHT TOP BOTTOM" of that colour in the shot (waylandprobe).
-runs() { "$WL_PROBE" runs "$E2E_TMP/$1.ppm" "$2" || e2e_fail "cannot read $1.ppm"; }
+runs() { wl_runs "$E2E_TMP/$1.ppm" "$2"; }
 # no_desktop NAME: fails when any pixel of the shot has the desktop's colour.
 no_desktop() {
     local w h count
@@ -40,23 +35,18 @@ prompt() {
     wl_type x
     e2e_still_running 0.5 || e2e_fail "$name: a key ended the protected saver (exit $E2E_RC)"
     shot "$name"
-    read -r w h count l r t b <<<"$(runs "$name" 000080)"
-    echo "$name: shot $w x $h, the prompt's frame across $l-$r, down $t-$b"
+    read -r w h _ <<<"$(runs "$name" 000080)"
     [ "$w $h" = "$want_w $want_h" ] || e2e_fail "$name: the output is $w x $h device pixels, expected $want_w x $want_h"
     no_desktop "$name"
-    [ "$count" -gt 0 ] && [ $((r - l)) -gt 100 ] || e2e_fail "$name: no prompt shows"
-    [ "$l" -gt 0 ] && [ "$t" -gt 0 ] && [ "$r" -lt "$w" ] && [ "$b" -lt "$h" ] ||
-        e2e_fail "$name: the prompt touches the output's edge ($l-$r, $t-$b on $w x $h)"
-    local dx=$(( (l + r) - w )) dy=$(( (t + b) - h ))
-    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] || e2e_fail "$name: the prompt is not centred ($l-$r, $t-$b on $w x $h)"
+    wl_dialog_centred "$name: the prompt" "$E2E_TMP/$name.ppm"
     if [ -n "$ratio" ]; then
-        awk -v pw=$((r - l)) -v ph=$((b - t)) -v w0="$PROMPT_W" -v h0="$PROMPT_H" -v k="$ratio" \
+        awk -v pw="$DIALOG_W" -v ph="$DIALOG_H" -v w0="$PROMPT_W" -v h0="$PROMPT_H" -v k="$ratio" \
             'BEGIN { ew = w0 * k; eh = h0 * k; exit !(pw > ew * 0.94 && pw < ew * 1.06 && ph > eh * 0.94 && ph < eh * 1.06) }' ||
-            e2e_fail "$name: the prompt is $((r - l)) x $((b - t)), expected $ratio times $PROMPT_W x $PROMPT_H"
+            e2e_fail "$name: the prompt is $DIALOG_W x $DIALOG_H, expected $ratio times $PROMPT_W x $PROMPT_H"
     else
-        PROMPT_W=$((r - l)) PROMPT_H=$((b - t))
+        PROMPT_W=$DIALOG_W PROMPT_H=$DIALOG_H
     fi
-    e2e_pass "$name: the prompt ($((r - l)) x $((b - t))) stands whole and centred on the $w x $h output, no desktop pixel"
+    e2e_pass "$name: the prompt ($DIALOG_W x $DIALOG_H) stands whole and centred on the $w x $h output, no desktop pixel"
     if [ -n "${NOTICE:-}" ]; then
         # A wrong password: the notice stands whole on the output in its turn.
         wl_type falsch -k Return

@@ -4,6 +4,7 @@
 # stands whole and centred on the first output, and when the second output's scale changes to 1
 # during the run both stay covered and the prompt comes back whole.
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
+source "$(dirname "$0")/../../scripts/e2e_wayland_scale.sh"
 wl_each_compositor "$@"
 
 wl_start_sway 800 600 2
@@ -12,39 +13,28 @@ wl_start_desktop 13a57e
 wl_shows 13a57e || e2e_fail "the desktop's colour is not seen before the run"
 for o in 1 2; do
     wl_tool grim -o "HEADLESS-$o" -t ppm - >"$E2E_TMP/before-$o.ppm" || e2e_fail "grim could not read HEADLESS-$o"
-    read -r w h count _ <<<"$("$WL_PROBE" runs "$E2E_TMP/before-$o.ppm" 000000)"
+    read -r w h count _ <<<"$(wl_runs "$E2E_TMP/before-$o.ppm" 000000)"
     [ "$count" != $((w * h)) ] || e2e_fail "HEADLESS-$o is all black before the run: the test could not fail"
 done
-"$PROBE" solid-png "$E2E_TMP/black.png" 16 16 000000 || e2e_fail "cannot write the test picture"
-wl_own "$E2E_TMP/black.png"
-e2e_protected_profile
-wl_own "$E2E_TMP/profile"
-wl_start_saver --desktop="$E2E_TMP/black.png" --seed=1 /s
-e2e_saver_process 15 >/dev/null || e2e_fail "no saver process under the locker"
+wl_start_lock_on_black
 sleep 1
 
 # check CASE: both outputs wholly the saver's black, each shot at its device pixels; a key brings
 # the prompt, whole and centred on the first output.
 check() {
-    local name=$1 w h count l r t b
+    local name=$1 w h count
     for o in 1 2; do
         wl_tool grim -o "HEADLESS-$o" -t ppm - >"$E2E_TMP/$name-$o.ppm" || e2e_fail "grim could not read HEADLESS-$o"
         # The saver draws black on black: every pixel of both outputs is, nothing of the desktop
         # (its window, sway's grey background) shows.
-        read -r w h count _ <<<"$("$WL_PROBE" runs "$E2E_TMP/$name-$o.ppm" 000000)"
+        read -r w h count _ <<<"$(wl_runs "$E2E_TMP/$name-$o.ppm" 000000)"
         [ "$w $h" = "800 600" ] || e2e_fail "$name: HEADLESS-$o is $w x $h device pixels, expected 800 x 600"
         [ "$count" = $((w * h)) ] || e2e_fail "$name: $((w * h - count)) pixels of HEADLESS-$o are not the saver's black"
     done
     wl_type x
     e2e_still_running 0.5 || e2e_fail "$name: a key ended the protected saver (exit $E2E_RC)"
     wl_tool grim -o HEADLESS-1 -t ppm - >"$E2E_TMP/$name-prompt.ppm" || e2e_fail "grim could not read HEADLESS-1"
-    read -r w h count l r t b <<<"$("$WL_PROBE" runs "$E2E_TMP/$name-prompt.ppm" 000080)"
-    echo "$name: the prompt's frame on HEADLESS-1 across $l-$r, down $t-$b"
-    [ "$count" -gt 0 ] && [ $((r - l)) -gt 100 ] || e2e_fail "$name: no prompt on the first output"
-    [ "$l" -gt 0 ] && [ "$t" -gt 0 ] && [ "$r" -lt "$w" ] && [ "$b" -lt "$h" ] ||
-        e2e_fail "$name: the prompt touches the first output's edge"
-    local dx=$(( (l + r) - w )) dy=$(( (t + b) - h ))
-    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] || e2e_fail "$name: the prompt is not centred on the first output"
+    wl_dialog_centred "$name: the prompt on HEADLESS-1" "$E2E_TMP/$name-prompt.ppm"
     e2e_pass "$name: both outputs covered at their device pixels, the prompt whole and centred on the first"
     wl_type -k Escape
     e2e_still_running 0.5 || e2e_fail "$name: Esc ended the protected saver (exit $E2E_RC)"
