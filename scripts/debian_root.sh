@@ -104,8 +104,9 @@ if [ -n "$packages" ]; then
     find "$debs" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$new/var/cache/apt/archives/" {} + 2>/dev/null || true
     echo "debian_root.sh: installing $packages" >&2
     chroot "$new" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+    # No pseudo-terminal for dpkg's log: the root has no /dev/pts ("Can not write log").
     # shellcheck disable=SC2086
-    chroot "$new" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages >&2
+    chroot "$new" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends $packages >&2
     find "$new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$debs/" {} + 2>/dev/null || true
     chroot "$new" apt-get clean
     umount "$new/proc"
