@@ -120,6 +120,7 @@ bool Locker::Start(uint64_t now) {
     if (beatFd >= 0) close(beatFd);
     // Until its first beat it is starting up.
     saver_.movedMs = now + T::kStartUpMs - T::kHangMs;
+    saver_.lookedMs = now;
     if (!sent) Drop();  // it goes, and counts as a quick death when its end comes
     return true;
 }
@@ -198,8 +199,10 @@ void Locker::Handle(const Event& ev) {
     }
 }
 
+// While a check is in flight the saver process only waits for its verdict: input stays in the
+// bounded queue here rather than piling up in the saver process.
 void Locker::FlushInput() {
-    while (saver_.Live() && !pending_.Empty()) {
+    while (saver_.Live() && !check_.active && !pending_.Empty()) {
         relay::Message m;
         m.type = relay::Type::Input;
         m.event = relay::ToWire(pending_.Front());
@@ -345,6 +348,7 @@ void Locker::Answer(relay::Type type, uint32_t value, const std::string& text) {
 // nothing else wakes the locker does the hang's deadline itself.
 void Locker::LookAtBeat(uint64_t now) {
     if (!saver_.Live() || saver_.ended || ending_) return;
+    saver_.lookedMs = now;
     const uint64_t beat = __atomic_load_n(saver_.beat, __ATOMIC_RELAXED);
     if (beat != saver_.lastBeat) {
         saver_.lastBeat = beat, saver_.movedMs = now;
@@ -388,7 +392,9 @@ uint64_t Locker::NextDeadline(uint64_t now) const {
         if (saver_.killed && Finishing()) at = std::min(at, saver_.killedMs + T::kKilledGoneMs);
         if (saver_.child->Fd() < 0) at = std::min(at, now + T::kEndLookMs);
     } else if (!saver_.ended && !ending_) {
-        at = std::min(at, saver_.movedMs + T::kHangMs);
+        // Looks come at most the hang time apart, the start-up's long wait for a first beat
+        // included, so that a process stopped right after its first beat is noticed as soon.
+        at = std::min(at, std::min(saver_.movedMs, saver_.lookedMs) + T::kHangMs);
     }
     return std::max(at, now);
 }

@@ -75,6 +75,7 @@ private:
         uint64_t* beat = nullptr;  // its heartbeat
         uint64_t lastBeat = 0;
         uint64_t movedMs = 0;      // when the heartbeat was last seen to move
+        uint64_t lookedMs = 0;     // when it was last looked at
         bool ended = false;        // it ended the run in a way the rules accept
         int endCode = 0;
         uint64_t endBy = 0;        // when an ended or signalled process is killed; 0: not set

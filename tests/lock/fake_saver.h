@@ -220,12 +220,14 @@ public:
         peer->answers = dup(answers);
         peer->endFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         for (int fd : {peer->control, peer->answers}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        peer->hung = startHung;
         peers.push_back(peer);
         return std::make_unique<FakeChild>(peer);
     }
     Peer& Current() { return *peers.back(); }
     std::vector<std::shared_ptr<Peer>> peers;
     bool failStarts = false;
+    bool startHung = false;  // new ones do nothing at all until the test lets them
 };
 
 }  // namespace fakesaver

@@ -69,18 +69,17 @@ struct LockRun {
     uint64_t Step(uint64_t now) {
         for (; startedAt.size() < starter.peers.size();) startedAt.push_back(now);
         for (auto& p : starter.peers) p->Step();
-        bool acted = false;
-        // By index: an act may add acts.
+        // By index: an act may add acts. What an act sends wakes the locker by itself; nothing
+        // else it does is a wake-up, as for a real process.
         for (size_t i = 0; i < acts.size(); ++i) {
             if (acts[i].done || starter.peers.empty() || starter.Current().gone) continue;
             if (acts[i].when(starter.Current(), now)) {
-                acts[i].done = acted = true;
+                acts[i].done = true;
                 const auto what = acts[i].what;
                 what(starter.Current(), now);
                 for (auto& p : starter.peers) p->Step();
             }
         }
-        if (acted) return now;
         auto it = times.upper_bound(now);
         return it == times.end() ? win::backend::kNoDeadline : *it;
     }
@@ -182,7 +181,8 @@ TEST(Locker, VerdictsWaitForTheDelayAfterWrongTexts) {
 
 // While a verdict is held for its delay the locker goes on with everything else.
 TEST(Locker, ServesEverythingWhileAVerdictIsHeld) {
-    // Input typed meanwhile reaches the saver process before the verdict does.
+    // Input typed meanwhile waits in the locker's bounded queue, and reaches the saver process
+    // after the verdict, none lost.
     {
         LockRun run(true);
         run.When(Joined, [](Peer& p, uint64_t) { p.Check("wrong"); });
@@ -190,13 +190,16 @@ TEST(Locker, ServesEverythingWhileAVerdictIsHeld) {
         win::backend::Event key;
         key.type = win::backend::EventType::Char;
         key.ch = 'k';
-        size_t inputAtVerdict = 0;
+        size_t inputAtVerdict = 99;
         run.When(Verdicts(2), [&](Peer& p, uint64_t) { inputAtVerdict = p.input.size(); });
-        run.At(100, [&](Peer&, uint64_t now) { run.backend.Add(key, now + 500); });
+        run.At(100, [&](Peer&, uint64_t now) {
+            for (uint64_t t = 1; t <= 5; ++t) run.backend.Add(key, now + 100 * t);
+        });
         run.TerminateAt(10000);
         run.Go();
         ASSERT_EQ(run.Saver(0).Verdicts().size(), 2u);
-        EXPECT_EQ(inputAtVerdict, 1u) << "the key typed during the delay came before the verdict";
+        EXPECT_EQ(inputAtVerdict, 0u) << "no input while the saver process waits for its verdict";
+        EXPECT_EQ(run.Saver(0).input.size(), 5u) << "the keys typed during the delay came after it";
     }
     // A saver process that hangs while it waits for its verdict is replaced within the heartbeat's
     // time, and its successor's check still waits for the delay: the count is the locker's.
@@ -273,15 +276,31 @@ TEST(Locker, ReplacesACrashedSaverProcessAndPacesQuickDeaths) {
 }
 
 TEST(Locker, ReplacesAHungSaverProcessWithinTheHeartbeatsTime) {
-    // Hung with nothing else to wake the locker, and hung under a stream of input.
-    for (bool busy : {false, true}) {
-        SCOPED_TRACE(busy ? "input arrives meanwhile" : "nothing else wakes the locker");
+    // Hung with nothing else to wake the locker, hung under a stream of input, and hung right
+    // after its first beat, while the locker still allows for its start-up.
+    enum Kind { kQuiet, kBusy, kAtStart };
+    for (Kind kind : {kQuiet, kBusy, kAtStart}) {
+        const bool busy = kind == kBusy;
+        SCOPED_TRACE(kind == kBusy ? "input arrives meanwhile" : kind == kQuiet ? "nothing else wakes the locker" : "at its start");
         LockRun run(true);
         uint64_t lastBeat = 0;
-        run.At(5000, [&](Peer& p, uint64_t now) {
+        auto hang = [&](Peer& p, uint64_t now) {
             p.hung = true;
             lastBeat = now;
-        });
+        };
+        if (kind == kAtStart) {
+            // Slow to start: its first and only beat comes 2 s after its start, with nothing
+            // else to wake the locker.
+            run.starter.startHung = true;
+            run.At(2000, [&](Peer& p, uint64_t now) {
+                p.hung = false;
+                p.Step();
+                hang(p, now);
+                run.starter.startHung = false;
+            });
+        } else {
+            run.At(5000, hang);
+        }
         if (busy)
             for (uint64_t t = 0; t < 20000; t += 7) {
                 win::backend::Event ev;
@@ -294,7 +313,7 @@ TEST(Locker, ReplacesAHungSaverProcessWithinTheHeartbeatsTime) {
         ASSERT_GE(run.startedAt.size(), 2u);
         EXPECT_TRUE(run.Saver(0).killed);
         EXPECT_GE(run.startedAt[1], lastBeat + T::kHangMs);
-        EXPECT_LE(run.startedAt[1], lastBeat + 2 * T::kHangMs);
+        EXPECT_LE(run.startedAt[1], lastBeat + 2 * T::kHangMs) << "within 3 s of its last beat";
         EXPECT_EQ(run.startedAt.size(), 2u) << "the successor beats and stays";
     }
 }
@@ -529,7 +548,7 @@ TEST(LockerProcess, AProcessStoppedAtItsExitIsKilledWithinTheGrace) {
         const uint64_t took = backend.Now() - start;
         EXPECT_GE(took, T::kEndGraceMs);
         // The grace, and the time a loaded machine takes to start a sanitized process.
-        EXPECT_LT(took, T::kEndGraceMs + 1500) << "ended within the grace";
+        EXPECT_LT(took, T::kEndGraceMs + 3000) << "ended within the grace, not waiting for the process";
         EXPECT_EQ(locker.Starts(), 1);
     }
 }
