@@ -69,7 +69,7 @@ void ProcessChild::Signal(int sig) {
     if (!reaped_) kill(pid_, sig);
 }
 
-std::unique_ptr<ProcessChild> Spawn(const std::string& path, const std::vector<std::string>& argv,
+std::unique_ptr<ProcessChild> Spawn(const Program& program, const std::vector<std::string>& argv,
                                     const std::vector<std::string>& env, const std::vector<int>& fds) {
     // Everything the child needs is made before fork: after it only calls that are safe there.
     std::vector<std::string> argCopy = argv, envCopy = env;
@@ -84,6 +84,8 @@ std::unique_ptr<ProcessChild> Spawn(const std::string& path, const std::vector<s
         highest = std::min<long>(static_cast<long>(limit.rlim_cur), kHighestFd);
     const int count = static_cast<int>(fds.size());
     const int* given = fds.data();
+    const char* path = program.path.c_str();
+    const int programFd = program.fd;
     const pid_t parent = getpid();
 
     // Until exec the child would run the locker's signal handler and so swallow a signal meant
@@ -101,18 +103,24 @@ std::unique_ptr<ProcessChild> Spawn(const std::string& path, const std::vector<s
         // It goes when the locker goes, whatever ends the locker.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
-        // Out of the way of their places first, then into place (dup2 leaves close-on-exec off).
+        // Out of the way of their places first, then into place: the given ones as 3 + i (dup2
+        // leaves close-on-exec off), the program's file right after them, closed on exec.
         int moved[16];
         if (count > 16) _exit(127);
+        const int programAt = 3 + count;
         for (int i = 0; i < count; ++i)
-            if ((moved[i] = fcntl(given[i], F_DUPFD_CLOEXEC, 3 + count)) < 0) _exit(127);
+            if ((moved[i] = fcntl(given[i], F_DUPFD_CLOEXEC, programAt + 1)) < 0) _exit(127);
+        const int programMoved = programFd >= 0 ? fcntl(programFd, F_DUPFD_CLOEXEC, programAt + 1) : -1;
+        if (programFd >= 0 && programMoved < 0) _exit(127);
         for (int i = 0; i < count; ++i)
             if (dup2(moved[i], 3 + i) != 3 + i) _exit(127);
+        if (programFd >= 0 && dup3(programMoved, programAt, O_CLOEXEC) != programAt) _exit(127);
         // Nothing else crosses: not our own descriptors, not those our caller left open to us.
-        const int first = 3 + count;
+        const int first = programFd >= 0 ? programAt + 1 : programAt;
         if (!CloseFrom(static_cast<unsigned>(first)))
             for (long fd = first; fd < highest; ++fd) close(static_cast<int>(fd));
-        execve(path.c_str(), args.data(), envp.data());
+        if (programFd >= 0) fexecve(programAt, args.data(), envp.data());
+        else execve(path, args.data(), envp.data());
         _exit(127);
     }
     return std::make_unique<ProcessChild>(pid);

@@ -46,11 +46,18 @@ private:
     bool reaped_ = false;
 };
 
-// Starts `path` with `argv` and `env`; descriptor fds[i] becomes 3 + i in the child, 0 to 2 stay
-// as they are, and every other descriptor is closed before exec, whatever its close-on-exec flag
-// (what the locker inherited from its caller included). The child gets the default action for the
-// ending signals, and SIGKILL when the locker dies. Null when it cannot be started.
-std::unique_ptr<ProcessChild> Spawn(const std::string& path, const std::vector<std::string>& argv,
+// What a child runs: the file at `path`, or, when `fd` is not -1, the file that descriptor holds
+// open (O_PATH will do), run with fexecve and not passed on.
+struct Program {
+    std::string path;
+    int fd = -1;
+};
+
+// Starts `program` with `argv` and `env`; descriptor fds[i] becomes 3 + i in the child, 0 to 2
+// stay as they are, and every other descriptor is closed before exec, whatever its close-on-exec
+// flag (what the locker inherited from its caller included). The child gets the default action for
+// the ending signals, and SIGKILL when the locker dies. Null when it cannot be started.
+std::unique_ptr<ProcessChild> Spawn(const Program& program, const std::vector<std::string>& argv,
                                     const std::vector<std::string>& env, const std::vector<int>& fds);
 
 }  // namespace lock

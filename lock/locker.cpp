@@ -454,7 +454,7 @@ int Locker::Run() {
 
 int RunLocker(std::unique_ptr<Backend> backend, const LockerOptions& options) {
     std::string error;
-    ExecStarter starter("/proc/self/exe", options.argv, options.lockFdVariable);
+    ExecStarter starter(Program{"/proc/self/exe", -1}, options.argv, options.lockFdVariable);
     Locker locker(*backend, options, starter);
     if (!locker.Cover(error)) {
         // Stopped while it was still taking the screen: the ending asked for, not a failure.

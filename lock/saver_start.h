@@ -18,16 +18,16 @@ public:
     virtual std::unique_ptr<Child> Start(int control, int answers) = 0;
 };
 
-// `program` with the command line `argv`, and `lockFdVariable`=3 in place of any value of it in
-// the environment.
+// `program` (a path, or a descriptor of the file) with the command line `argv`, and
+// `lockFdVariable`=3 in place of any value of it in the environment.
 class ExecStarter : public SaverStarter {
 public:
-    ExecStarter(std::string program, std::vector<std::string> argv, std::string lockFdVariable)
+    ExecStarter(Program program, std::vector<std::string> argv, std::string lockFdVariable)
         : program_(std::move(program)), argv_(std::move(argv)), variable_(std::move(lockFdVariable)) {}
     std::unique_ptr<Child> Start(int control, int answers) override;
 
 private:
-    std::string program_;
+    Program program_;
     std::vector<std::string> argv_;
     std::string variable_;
 };

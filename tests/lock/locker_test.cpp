@@ -500,31 +500,38 @@ TEST(Locker, RefusesAChecklessOrMisbehavingSaverProcess) {
 
 // Real processes: what crosses into a saver process, and one that stops at its exit.
 TEST(LockerProcess, TheSaverProcessGetsOnlyItsDescriptors) {
-    // Left open to us without close-on-exec, as a careless caller would.
-    const int inherited = open("/dev/null", O_RDONLY);
-    ASSERT_GE(inherited, 0);
-    const int high = dup2(inherited, 251);
-    ASSERT_EQ(high, 251);
-    char folder[] = "/tmp/korvane-fds-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string list = std::string(folder) + "/fds";
-    fakesaver::RealTimeBackend backend;
-    lock::LockerOptions options;
-    options.programName = "locker-test";
-    lock::ExecStarter starter(KORVANE_FAKE_SAVER, {"fake-saver", "fds", list}, "KORVANE_LOCK_FD");
-    lock::Locker locker(backend, options, starter);
-    std::string error;
-    ASSERT_TRUE(locker.Cover(error)) << error;
-    backend.terminateAt = 20000;
-    EXPECT_EQ(locker.Run(), 0);
-    EXPECT_LT(backend.Now(), 20000u) << "ended by the saver process's End";
-    close(inherited), close(high);
-    std::ifstream in(list);
-    std::set<int> fds;
-    for (int fd; in >> fd;) fds.insert(fd);
-    EXPECT_EQ(fds, (std::set<int>{0, 1, 2, 3, 4})) << "only the standard three and the channel";
-    unlink(list.c_str());
-    rmdir(folder);
+    // Run from its path, and from a descriptor of its file (which does not cross either).
+    for (bool byDescriptor : {false, true}) {
+        SCOPED_TRACE(byDescriptor ? "from a descriptor" : "from its path");
+        // Left open to us without close-on-exec, as a careless caller would.
+        const int inherited = open("/dev/null", O_RDONLY);
+        ASSERT_GE(inherited, 0);
+        const int high = dup2(inherited, 251);
+        ASSERT_EQ(high, 251);
+        const int file = byDescriptor ? open(KORVANE_FAKE_SAVER, O_PATH | O_CLOEXEC) : -1;
+        char folder[] = "/tmp/korvane-fds-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string list = std::string(folder) + "/fds";
+        fakesaver::RealTimeBackend backend;
+        lock::LockerOptions options;
+        options.programName = "locker-test";
+        lock::ExecStarter starter(lock::Program{byDescriptor ? "" : KORVANE_FAKE_SAVER, file},
+                                  {"fake-saver", "fds", list}, "KORVANE_LOCK_FD");
+        lock::Locker locker(backend, options, starter);
+        std::string error;
+        ASSERT_TRUE(locker.Cover(error)) << error;
+        backend.terminateAt = 20000;
+        EXPECT_EQ(locker.Run(), 0);
+        EXPECT_LT(backend.Now(), 20000u) << "ended by the saver process's End";
+        close(inherited), close(high);
+        if (file >= 0) close(file);
+        std::ifstream in(list);
+        std::set<int> fds;
+        for (int fd; in >> fd;) fds.insert(fd);
+        EXPECT_EQ(fds, (std::set<int>{0, 1, 2, 3, 4})) << "only the standard three and the channel";
+        unlink(list.c_str());
+        rmdir(folder);
+    }
 }
 
 TEST(LockerProcess, AProcessStoppedAtItsExitIsKilledWithinTheGrace) {
@@ -539,7 +546,7 @@ TEST(LockerProcess, AProcessStoppedAtItsExitIsKilledWithinTheGrace) {
         SCOPED_TRACE(c.mode);
         fakesaver::RealTimeBackend backend;
         backend.terminateAt = c.terminateAt;
-        lock::ExecStarter starter(KORVANE_FAKE_SAVER, {"fake-saver", c.mode}, "KORVANE_LOCK_FD");
+        lock::ExecStarter starter(lock::Program{KORVANE_FAKE_SAVER, -1}, {"fake-saver", c.mode}, "KORVANE_LOCK_FD");
         lock::Locker locker(backend, options, starter);
         std::string error;
         ASSERT_TRUE(locker.Cover(error)) << error;
