@@ -34,7 +34,7 @@ constexpr size_t kDamageRoom = 512;
 constexpr size_t kReadBatch = 64;
 // Askers of the display's claim served per wake-up, for the same reason.
 constexpr int kClaimBatch = 16;
-// What is read of a process that is gone, for its End: more than its socket can hold.
+// What is read of a process whose socket is closed, for its End: more than the socket can hold.
 constexpr size_t kLastMessages = 4096;
 
 }  // namespace
@@ -406,7 +406,9 @@ void Locker::Watch() {
     fds.fill(-1);
     size_t n = 0;
     if (saver_.Live()) fds[n++] = saver_.control;
-    if (saver_.child && saver_.child->Fd() >= 0) fds[n++] = saver_.child->Fd();
+    // A live process's end shows as its socket's hang-up; its own descriptor is watched once the
+    // channel is closed, so that a wake-up of a live one never costs a look at it.
+    if (saver_.dropped && saver_.child->Fd() >= 0) fds[n++] = saver_.child->Fd();
     if (check_.active && !check_.known && checker_ && checker_->Fd() >= 0) fds[n++] = checker_->Fd();
     if (o_.claim && o_.claim->fd() >= 0) fds[n++] = o_.claim->fd();
     if (fds == watched_) return;
@@ -433,14 +435,6 @@ int Locker::Run() {
         if (check_.active && !check_.known && checker_ && checker_->Fd() >= 0 && b_.WokeFor(checker_->Fd())) {
             const Verdict v = checker_->Collect();
             if (v.state != Verdict::State::Pending) Known(v, b_.Now());
-        }
-        ChildEnd end;
-        if (saver_.child && saver_.child->Fd() >= 0 && b_.WokeFor(saver_.child->Fd()) && saver_.child->Ended(end)) {
-            // Its last messages (an End) are read before it counts as gone.
-            ReadSaver(kLastMessages);
-            Drop();
-            Gone(end);
-            continue;
         }
         LookAtBeat(b_.Now());
         // A cover made again is one the saver process does not know: a new one starts on it.
