@@ -424,9 +424,10 @@ int Locker::Run() {
             if (ending_) break;
             if (now >= restartAt_ && !Start(now)) restartAt_ = now + T::kRestartPauseMs;
         }
-        FlushInput();
+        // A verdict answered here lets the input held for it go at once.
         Due(b_.Now());
         if (finished_) break;
+        FlushInput();
         Watch();
         Event ev;
         if (b_.Wait(ev, NextDeadline(b_.Now()))) Handle(ev);

@@ -191,15 +191,20 @@ TEST(Locker, ServesEverythingWhileAVerdictIsHeld) {
         key.type = win::backend::EventType::Char;
         key.ch = 'k';
         size_t inputAtVerdict = 99;
-        run.When(Verdicts(2), [&](Peer& p, uint64_t) { inputAtVerdict = p.input.size(); });
+        uint64_t verdictAt = 0, inputAt = 0;
+        run.When(Verdicts(2), [&](Peer&, uint64_t now) { verdictAt = now; });
+        run.At(1900, [&](Peer& p, uint64_t) { inputAtVerdict = p.input.size(); });
+        run.When([](Peer& p, uint64_t) { return p.input.size() >= 5; }, [&](Peer&, uint64_t now) { inputAt = now; });
         run.At(100, [&](Peer&, uint64_t now) {
             for (uint64_t t = 1; t <= 5; ++t) run.backend.Add(key, now + 100 * t);
         });
         run.TerminateAt(10000);
         run.Go();
         ASSERT_EQ(run.Saver(0).Verdicts().size(), 2u);
+        EXPECT_EQ(verdictAt, 2000u);
         EXPECT_EQ(inputAtVerdict, 0u) << "no input while the saver process waits for its verdict";
         EXPECT_EQ(run.Saver(0).input.size(), 5u) << "the keys typed during the delay came after it";
+        EXPECT_EQ(inputAt, verdictAt) << "at once after it";
     }
     // A saver process that hangs while it waits for its verdict is replaced within the heartbeat's
     // time, and its successor's check still waits for the delay: the count is the locker's.
