@@ -86,7 +86,11 @@ public:
     uint64_t Now() override { return win::backend::MonotonicMs() - start_; }
     void WakeOn(int fd) override { watcher.Set(fd); }
     bool WokeFor(int fd) override { return watcher.Saw(fd); }
+    // As LockerBackend's, on the real clock.
+    std::function<uint64_t(uint64_t now)> beforeWait;
+
     bool Wait(Event& ev, uint64_t deadline) override {
+        const uint64_t next = beforeWait ? beforeWait(Now()) : win::backend::kNoDeadline;
         const uint64_t now = Now();
         if (!terminated && now >= terminateAt) {
             terminated = true;
@@ -94,7 +98,7 @@ public:
             ev.type = EventType::Terminate;
             return true;
         }
-        const uint64_t until = std::min(deadline, terminateAt);
+        const uint64_t until = std::min({deadline, terminateAt, next});
         watcher.Poll(static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, 1000)));
         return false;
     }

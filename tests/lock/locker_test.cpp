@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "lock/instance.h"
 #include "lock/locker_loop.h"
 #include "module/password/password.h"
 #include "tests/lock/fake_saver.h"
@@ -537,6 +541,63 @@ TEST(LockerProcess, TheSaverProcessGetsOnlyItsDescriptors) {
         unlink(list.c_str());
         rmdir(folder);
     }
+}
+
+// The display's claim is answered while a verdict is held, on the real clock: an asker that gives
+// up after 1 s gets its answer within the 2 s delay.
+TEST(LockerProcess, AnswersTheClaimWhileAVerdictIsHeld) {
+    char folder[] = "/tmp/korvane-claim-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string key = "x11 :97.0";
+    lock::DisplayClaim held = lock::DisplayClaim::Take(folder, key);
+    ASSERT_EQ(held.outcome(), lock::DisplayClaim::Outcome::Held) << held.note();
+    LockRun setup(true);  // for its options
+    setup.options.claim = &held;
+    fakesaver::RealTimeBackend backend;
+    fakesaver::FakeStarter starter;
+    std::atomic<bool> answered{false};
+    std::atomic<int> outcome{-1};
+    std::thread asker;
+    enum { kJoining, kFirstSent, kSecondSent, kAsked, kDone } stage = kJoining;
+    uint64_t secondCheckAt = 0;
+    bool answeredBeforeVerdict = false;
+    backend.beforeWait = [&](uint64_t now) -> uint64_t {
+        if (starter.peers.empty()) return win::backend::kNoDeadline;
+        Peer& p = starter.Current();
+        p.Step();
+        const size_t verdicts = p.Verdicts().size();
+        if (stage == kJoining && Joined(p, now)) {
+            p.Check("wrong");  // its verdict comes at once
+            stage = kFirstSent;
+        } else if (stage == kFirstSent && verdicts == 1) {
+            p.Check("again");  // this one's waits 2 s
+            secondCheckAt = now;
+            stage = kSecondSent;
+        } else if (stage == kSecondSent && now >= secondCheckAt + 300) {
+            asker = std::thread([&] {
+                outcome = static_cast<int>(lock::DisplayClaim::Take(folder, key, 1000).outcome());
+                answered = true;
+            });
+            stage = kAsked;
+        } else if (stage == kAsked && verdicts == 2) {
+            answeredBeforeVerdict = answered;
+            backend.terminateAt = now;
+            stage = kDone;
+        }
+        // A run gone wrong ends all the same.
+        if (now > 20000) backend.terminateAt = now;
+        return now + 50;
+    };
+    lock::Locker locker(backend, setup.options, starter);
+    std::string error;
+    ASSERT_TRUE(locker.Cover(error)) << error;
+    EXPECT_EQ(locker.Run(), 0);
+    if (asker.joinable()) asker.join();
+    EXPECT_EQ(outcome, static_cast<int>(lock::DisplayClaim::Outcome::Covered)) << "the locker answered";
+    EXPECT_TRUE(answeredBeforeVerdict) << "while the verdict was held";
+    EXPECT_EQ(locker.Failures(), 2);
+    held = lock::DisplayClaim();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(LockerProcess, AProcessStoppedAtItsExitIsKilledWithinTheGrace) {
