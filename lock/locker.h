@@ -5,10 +5,12 @@
 // that dies or stops answering is replaced; the screen stays covered meanwhile.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "lock/checker.h"
 #include "lock/instance.h"
 #include "lock/settings.h"
 #include "platform/backend/backend.h"
@@ -31,6 +33,9 @@ struct LockerOptions {
     std::string lockFdVariable;
     // The display's claim this run holds, answered for in the locker's wait; null: none.
     DisplayClaim* claim = nullptr;
+    // What checks a typed text; empty: the shared password, against settings.stored. Made once,
+    // when the locker starts; one that makes nothing fails every check (never an unlock).
+    std::function<std::unique_ptr<Checker>()> makeChecker;
 };
 
 // Covers the screen with `backend` (opened in saver mode, nothing shown yet) and runs the lock.
