@@ -370,7 +370,7 @@ TEST(X11WakeOn, WaitEndsBeforeItsDeadlineWhenADescriptorIsReadableOrHungUp) {
     }
 }
 
-TEST(X11WakeOn, EachCallAddsOneAndMinusOneForgetsThemAll) {
+TEST(X11WakeOn, EachCallAddsOneWokeForNamesTheReadyOnesAndMinusOneForgetsThemAll) {
     Xvfb xvfb;
     START_XVFB(xvfb, "-screen", "0", "64x64x24");
     auto backend = Open();
@@ -385,11 +385,31 @@ TEST(X11WakeOn, EachCallAddsOneAndMinusOneForgetsThemAll) {
     uint64_t deadline = backend->Now() + 10000;
     EXPECT_FALSE(backend->Wait(ev, deadline));
     EXPECT_LT(backend->Now(), deadline);
+    // WokeFor names the one that was ready, not the other, nor one never given to WakeOn.
+    EXPECT_TRUE(backend->WokeFor(ready[0]));
+    EXPECT_FALSE(backend->WokeFor(quiet[0]));
+    EXPECT_FALSE(backend->WokeFor(ready[1]));
+    // Read empty, the next wait runs to its deadline and reports neither.
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    deadline = backend->Now() + 30;
+    EXPECT_FALSE(backend->Wait(ev, deadline));
+    EXPECT_GE(backend->Now(), deadline);
+    EXPECT_FALSE(backend->WokeFor(ready[0]));
+    EXPECT_FALSE(backend->WokeFor(quiet[0]));
+    // The other one hung up: that one alone.
+    close(quiet[1]);
+    quiet[1] = -1;
+    deadline = backend->Now() + 10000;
+    EXPECT_FALSE(backend->Wait(ev, deadline));
+    EXPECT_TRUE(backend->WokeFor(quiet[0]));
+    EXPECT_FALSE(backend->WokeFor(ready[0]));
     backend->WakeOn(-1);
+    EXPECT_FALSE(backend->WokeFor(quiet[0])) << "a forgotten descriptor is still reported";
     deadline = backend->Now() + 50;
     EXPECT_FALSE(backend->Wait(ev, deadline));
     EXPECT_GE(backend->Now(), deadline) << "a forgotten descriptor still woke the wait";
-    for (int fd : {quiet[0], quiet[1], ready[0], ready[1]}) close(fd);
+    for (int fd : {quiet[0], ready[0], ready[1]}) close(fd);
 }
 
 // --- The dialog's monitor ---------------------------------------------------------------------------

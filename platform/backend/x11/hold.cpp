@@ -19,8 +19,6 @@ constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMot
 // Another program (a menu, a drag) may hold a grab for a moment: about a second of retries.
 constexpr int kGrabAttempts = 10;
 constexpr int kGrabIntervalMs = 100;
-// A server that does not map the cover within this long is not waited for any longer.
-constexpr int kMapWaitMs = 2000;
 // The cover's own structure events too (reparented elsewhere it is no child of the root any more),
 // and its children's: any client may make a window inside it.
 constexpr long kCoverEvents = KeyPressMask | KeyReleaseMask | kPointerEvents | ExposureMask | FocusChangeMask |
@@ -76,14 +74,11 @@ Cursor MakeInvisibleCursor(Display* display, Window root) {
 }
 
 bool PauseOn(Display* display, int ms) {
-    // The flush reads what has come into Xlib's queue, where poll cannot see it: something new
-    // there ends the pause as an arrival would. What was queued before does not, or the caller,
-    // who leaves the queue to its event loop, would spin.
-    const int queued = XEventsQueued(display, QueuedAlready);
+    // Only the signal pipe: the display's events wait in the socket for the event loop, which
+    // reads them a batch at a time (wire.h).
     XFlush(display);
-    if (XEventsQueued(display, QueuedAlready) > queued) return signals::Pending();
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signals::Fd(), POLLIN, 0}};
-    if (poll(fds, 2, ms) > 0 && fds[0].revents) XEventsQueued(display, QueuedAfterReading);  // a negative fd is left out
+    pollfd fd{signals::Fd(), POLLIN, 0};
+    poll(&fd, 1, ms);  // a negative fd is left out
     // A signal's handler has run by the time poll returns; it stays pending for the event loop.
     return signals::Pending();
 }
@@ -169,17 +164,8 @@ Pixmap DisplayHold::NewPicture() {
     return RequestErrors() == before ? picture : 0;
 }
 
-void DisplayHold::WaitForMap() {
-    auto mapped = [](Display*, XEvent* e, XPointer arg) -> Bool {
-        return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg);
-    };
-    XEvent xe;
-    const uint64_t until = MonotonicMs() + kMapWaitMs;
-    for (uint64_t now = MonotonicMs(); now < until; now = MonotonicMs()) {
-        if (XCheckIfEvent(display_, &xe, mapped, reinterpret_cast<XPointer>(&cover_))) return;
-        if (PauseOn(display_, static_cast<int>(until - now))) return;  // a signal still ends the wait
-    }
-}
+// An override-redirect window is mapped when the server has done the request: one round trip.
+void DisplayHold::WaitForMap() { XSync(display_, False); }
 
 bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
     if (!Grabbed() || cover_) {

@@ -24,9 +24,8 @@ unsigned long RequestErrors();
 // A cursor with nothing in it.
 Cursor MakeInvisibleCursor(Display* display, Window root);
 
-// Waits up to `ms` on the connection and the signal pipe, or until something arrives; what
-// arrives on the connection goes into Xlib's queue, for the caller's event loop to take later.
-// True when a signal came.
+// Waits up to `ms`, or until a signal comes (then true); what arrives on the connection meanwhile
+// waits for the caller's event loop.
 bool PauseOn(Display* display, int ms);
 
 class DisplayHold {
