@@ -44,6 +44,8 @@
 #include <cstring>
 #include <vector>
 
+#include "find_cover.h"
+
 namespace {
 
 Display* dpy;
@@ -55,12 +57,7 @@ long long NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool IsCover(Window w) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, w, &a)) return false;
-    return a.override_redirect && a.map_state == IsViewable && a.x <= 0 && a.y <= 0 && a.x + a.width >= rootW &&
-           a.y + a.height >= rootH;
-}
+bool IsCover(Window w) { return CoversRoot(dpy, w); }
 
 // The topmost child of the root for which `is` holds, or 0.
 Window FindTopmost(bool (*is)(Window)) {
@@ -75,7 +72,14 @@ Window FindTopmost(bool (*is)(Window)) {
     return found;
 }
 
-Window FindCover() { return FindTopmost(IsCover); }
+Window FindCover() { return FindCoverWindow(dpy); }
+
+// Map events of the cover's parent too: the root's children, and the overlay's once it is mapped.
+void WatchMaps() {
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    if (Window overlay = MappedOverlay(dpy)) XSelectInput(dpy, overlay, SubstructureNotifyMask);
+    XSync(dpy, False);
+}
 
 // Waits for the next event until the deadline; false when the deadline came.
 bool NextEvent(XEvent& ev, long long deadline) {
@@ -92,13 +96,12 @@ bool NextEvent(XEvent& ev, long long deadline) {
 }
 
 int Cover(long long timeoutMs) {
-    XSelectInput(dpy, root, SubstructureNotifyMask);
-    XSync(dpy, False);
+    WatchMaps();
     long long deadline = NowMs() + timeoutMs;
     Window w = FindCover();
     XEvent ev;
     while (!w && NextEvent(ev, deadline))
-        if (ev.type == MapNotify && IsCover(ev.xmap.window)) w = ev.xmap.window;
+        if (ev.type == MapNotify) WatchMaps(), w = FindCover();
     if (!w) return 1;
     std::printf("0x%lx\n", w);
     return 0;
@@ -126,13 +129,13 @@ int Popup(long long timeoutMs) {
 }
 
 int CountCovers(long long ms) {
-    XSelectInput(dpy, root, SubstructureNotifyMask);
-    XSync(dpy, False);
+    WatchMaps();
     long long deadline = NowMs() + ms;
     int count = FindCover() ? 1 : 0;
     XEvent ev;
+    // The overlay's own mapping counts: it hides every child of the root.
     while (NextEvent(ev, deadline))
-        if (ev.type == MapNotify && IsCover(ev.xmap.window)) ++count;
+        if (ev.type == MapNotify) count += IsCover(ev.xmap.window) ? 1 : 0, WatchMaps();
     std::printf("%d\n", count);
     return 0;
 }

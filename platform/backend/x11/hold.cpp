@@ -5,6 +5,7 @@
 #include "platform/kernel/monotonic.h"
 #include "platform/kernel/signals.h"
 
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
 
@@ -90,6 +91,10 @@ DisplayHold::DisplayHold(Display* display, Window root, std::string name)
     int opcode = 0, event = 0, error = 0;
     if (XQueryExtension(display_, "SHAPE", &opcode, &event, &error) && XShapeQueryExtension(display_, &event, &error))
         shapeEvent_ = event + ShapeNotify;
+    int major = 0, minor = 3;
+    composite_ = XQueryExtension(display_, COMPOSITE_NAME, &opcode, &event, &error) &&
+                 XCompositeQueryExtension(display_, &event, &error) && XCompositeQueryVersion(display_, &major, &minor) &&
+                 (major > 0 || minor >= 3);
 }
 
 void DisplayHold::ReadRootSize() {
@@ -167,6 +172,29 @@ Pixmap DisplayHold::NewPicture() {
 // An override-redirect window is mapped when the server has done the request: one round trip.
 void DisplayHold::WaitForMap() { XSync(display_, False); }
 
+Window DisplayHold::TakeParent() {
+    if (!composite_) return root_;
+    // The server maps the overlay when it is first asked for; another client (a compositor)
+    // may have shaped or unmapped it: whole and mapped again, and watched from now on.
+    const Window overlay = XCompositeGetOverlayWindow(display_, root_);
+    if (!overlay) return root_;
+    XSelectInput(display_, overlay, SubstructureNotifyMask | StructureNotifyMask);
+    if (shapeEvent_ >= 0) {
+        XShapeCombineMask(display_, overlay, ShapeBounding, 0, 0, None, ShapeSet);
+        XShapeSelectInput(display_, overlay, ShapeNotifyMask);
+    }
+    XMapWindow(display_, overlay);
+    return overlay;
+}
+
+void DisplayHold::ReleaseParent() {
+    if (parent_ && parent_ != root_) {
+        XSelectInput(display_, parent_, NoEventMask);
+        XCompositeReleaseOverlayWindow(display_, root_);
+    }
+    parent_ = 0;
+}
+
 bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
     if (!Grabbed() || cover_) {
         if (picture) XFreePixmap(display_, picture);
@@ -176,13 +204,14 @@ bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
     // read again once its changes are seen: it may have changed since the hold began.
     XSelectInput(display_, root_, SubstructureNotifyMask | StructureNotifyMask);
     ReadRootSize();
+    if (!parent_) parent_ = TakeParent();
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.background_pixmap = picture;   // None: mapping does not clear, the desktop stays until drawn
     attrs.bit_gravity = NorthWestGravity;  // a larger root exposes only its new area
     attrs.cursor = cursor;
     attrs.event_mask = kCoverEvents;
-    cover_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+    cover_ = XCreateWindow(display_, parent_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
                            CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWCursor | CWEventMask, &attrs);
     XStoreName(display_, cover_, name_.c_str());
@@ -202,6 +231,7 @@ void DisplayHold::DestroyCover() {
     XSelectInput(display_, root_, NoEventMask);
     XDestroyWindow(display_, cover_);
     cover_ = 0;
+    ReleaseParent();
     XFlush(display_);
 }
 
@@ -219,9 +249,11 @@ void DisplayHold::Remap() {
 DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
     if (!cover_) return Kept::Nothing;
     if (e.type == shapeEvent_) {
-        // Another client shaped the cover (to nothing, say): rectangular again.
         const auto& shape = reinterpret_cast<const XShapeEvent&>(e);
-        if (shape.window == cover_ && shape.shaped) XShapeCombineMask(display_, cover_, shape.kind, 0, 0, None, ShapeSet);
+        // Another client shaped the cover (to nothing, say), or the overlay's outline: whole again.
+        // The overlay's input shape is a compositor's to set; the grabs take all input anyway.
+        if (shape.shaped && (shape.window == cover_ || (shape.window == parent_ && shape.kind == ShapeBounding)))
+            XShapeCombineMask(display_, shape.window, shape.kind, 0, 0, None, ShapeSet);
         return Kept::Nothing;
     }
     switch (e.type) {
@@ -253,8 +285,8 @@ DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
         }
         case ReparentNotify:
             if (e.xreparent.window != cover_) Raise();
-            else if (e.xreparent.parent != root_) {
-                XReparentWindow(display_, cover_, root_, 0, 0);
+            else if (e.xreparent.parent != parent_) {
+                XReparentWindow(display_, cover_, parent_, 0, 0);
                 Remap();
             }
             break;
@@ -263,6 +295,7 @@ DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
             break;
         case UnmapNotify:
             if (e.xunmap.window == cover_) Remap();
+            else if (e.xunmap.window == parent_ && parent_ != root_) XMapWindow(display_, parent_);
             break;
         case DestroyNotify:
             if (e.xdestroywindow.window == cover_) {

@@ -1,6 +1,10 @@
 // The hold on the X display that every locking session shares: keyboard and pointer grabbed, then
 // one override-redirect cover over the whole root, kept above every other window, mapped, in
-// place and of the root's size. It knows nothing of what is drawn on the cover.
+// place and of the root's size. Where the server offers Composite the cover lives in its overlay
+// window, which the server keeps above every child of the root: another client's window never
+// gets in front of it, not even for the moment before the cover would be raised again. Elsewhere
+// it is a child of the root, raised again whenever another window comes up. It knows nothing of
+// what is drawn on the cover.
 #pragma once
 
 // The seam's header comes before Xlib's, whose macros (Expose, None) would otherwise rename it.
@@ -55,6 +59,8 @@ public:
     bool MakeCover(Pixmap picture, Cursor cursor);
     void DestroyCover();
     Window cover() const { return cover_; }
+    // The cover's parent: the overlay window while the cover lives there, else the root.
+    Window parent() const { return parent_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -77,11 +83,16 @@ private:
     void WaitForMap();
     void Raise();
     void Remap();
+    // The window the cover is made in: the overlay (mapped, unshaped, watched) or the root.
+    Window TakeParent();
+    void ReleaseParent();
 
     Display* display_;
     Window root_;
     std::string name_;
     Window cover_ = 0;
+    Window parent_ = 0;          // while there is a cover
+    bool composite_ = false;     // the server has Composite's overlay window (0.3 and later)
     bool keyboard_ = false, pointer_ = false;
     int width_ = 0, height_ = 0;  // the root's size now
     int shapeEvent_ = -1;         // ShapeNotify's event type, -1 without the extension
