@@ -124,6 +124,20 @@ e2e_prompt_once() {
     for _ in 1 2 3; do xdotool key Escape; sleep 0.2; done
 }
 
+# e2e_wait_idle PID...: returns once the processes used no CPU time over 200 ms (false after 60 s).
+e2e_wait_idle() {
+    local before now end=$(($(date +%s) + 60))
+    cpu_ticks() { local p t=0; for p in "$@"; do t=$((t + $(awk '{ print $14 + $15 }' "/proc/$p/stat" 2>/dev/null || echo 0))); done; echo "$t"; }
+    before=$(cpu_ticks "$@")
+    while [ "$(date +%s)" -lt "$end" ]; do
+        sleep 0.2
+        now=$(cpu_ticks "$@")
+        [ "$now" = "$before" ] && return 0
+        before=$now
+    done
+    return 1
+}
+
 # e2e_anon_kib PID: the process's anonymous resident memory in KiB (0 once it is gone).
 e2e_anon_kib() { awk '/^RssAnon/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 

@@ -20,20 +20,6 @@ PROBE=${E2E_PROBE:-$(dirname "$LOCKPROBE")/korvane-x11probe}
 
 anon() { e2e_anon_kib "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-# idle PID...: returns once the processes used no CPU time over 200 ms (at most 60 s).
-idle() {
-    local before now end=$(($(now_ms) + 60000))
-    before=$(for p in "$@"; do ticks "$p"; done | paste -sd+ | bc)
-    while [ "$(now_ms)" -lt "$end" ]; do
-        sleep 0.2
-        now=$(for p in "$@"; do ticks "$p"; done | paste -sd+ | bc)
-        [ "$now" = "$before" ] && return 0
-        before=$now
-    done
-    return 1
-}
-
 e2e_protected_profile
 for count in "${counts[@]}"; do
     rm -f "$E2E_TMP/peak"
@@ -54,7 +40,7 @@ for count in "${counts[@]}"; do
     sampler=$!
     sent=$("$LOCKPROBE" flood "$count" 7) || e2e_fail "the storm could not be sent"
     flood_end=$(now_ms)
-    idle "$SAVER_PID" "$saver" || e2e_fail "the locker and its saver process were still busy 60 s after the storm"
+    e2e_wait_idle "$SAVER_PID" "$saver" || e2e_fail "the locker and its saver process were still busy 60 s after the storm"
     caught_up=$(($(now_ms) - flood_end - 200))
     # The password as a person types it, once the screen is quiet again.
     xdotool key --delay 100 Escape Escape Escape

@@ -8,8 +8,8 @@
 //                                   as the connection takes them, then waits until the server has
 //                                   made them all; prints "sent N in MS ms"
 //   x11lock keys COUNT TEXT         COUNT key events (letters, pressed and released), then at once
-//                                   Escape twice, x and TEXT typed, and Enter: the tail of a flood
-//                                   that must all arrive
+//                                   Escape (when COUNT > 0), x and TEXT typed, and Enter: the tail
+//                                   of a flood that must all arrive
 //   x11lock intrude override|normal MS
 //                                   maps a red 200 x 200 window in the middle (override-redirect or
 //                                   not), waits MS milliseconds, prints the screen's pixel there
@@ -135,8 +135,8 @@ void Tap(Display* d, KeySym sym) {
 int Keys(Display* d, long count, const char* text) {
     if (!HaveXTest(d)) return 1;
     for (long sent = 0; sent < count; sent += 2) Tap(d, XK_a + static_cast<KeySym>(Random(26)));
-    Tap(d, XK_Escape);
-    Tap(d, XK_Escape);
+    // The first letter opened the prompt: Escape closes it, and a key opens it again, empty.
+    if (count > 0) Tap(d, XK_Escape);
     Tap(d, XK_x);
     for (const char* c = text; *c; ++c) Tap(d, static_cast<KeySym>(static_cast<unsigned char>(*c)));
     Tap(d, XK_Return);

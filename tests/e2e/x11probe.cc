@@ -5,6 +5,9 @@
 //   x11probe cover TIMEOUT_MS         wait for a mapped override-redirect window of root size; print its id
 //   x11probe count-covers MS          count such windows mapped during MS milliseconds
 //   x11probe covered                  exit 0 when such a window is mapped now, else 1
+//   x11probe exec-to-cover PROGRAM ARGS...
+//                                     start PROGRAM (left running) and print its pid and the
+//                                     microseconds from just before its fork to such a window mapped
 //   x11probe popup TIMEOUT_MS         wait for a mapped override-redirect window smaller than the
 //                                     root (a menu); print its X Y W H, exit 1 when none came
 //   x11probe cursor-hidden            exit 0 when the pointer's image is fully transparent, else 1
@@ -37,6 +40,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <png.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -104,6 +108,26 @@ int Cover(long long timeoutMs) {
         if (ev.type == MapNotify) WatchMaps(), w = FindCover();
     if (!w) return 1;
     std::printf("0x%lx\n", w);
+    return 0;
+}
+
+int ExecToCover(char** argv) {
+    WatchMaps();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ConnectionNumber(dpy));
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    Window w = FindCover();
+    XEvent ev;
+    const long long deadline = NowMs() + 10000;
+    while (!w && NextEvent(ev, deadline))
+        if (ev.type == MapNotify) WatchMaps(), w = FindCover();
+    if (!w) return 1;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("%d %lld\n", static_cast<int>(pid), static_cast<long long>(us.count()));
     return 0;
 }
 
@@ -366,6 +390,7 @@ int main(int argc, char** argv) {
     int rc = 2;
     if (!std::strcmp(cmd, "cover")) rc = Cover(arg(2));
     else if (!std::strcmp(cmd, "count-covers")) rc = CountCovers(arg(2));
+    else if (!std::strcmp(cmd, "exec-to-cover") && argc > 2) rc = ExecToCover(argv + 2);
     else if (!std::strcmp(cmd, "covered")) rc = FindCover() ? 0 : 1;
     else if (!std::strcmp(cmd, "popup")) rc = Popup(arg(2));
     else if (!std::strcmp(cmd, "cursor-hidden")) rc = CursorHidden();

@@ -37,8 +37,13 @@ bool CoverSession::Show() {
     if (!hold_.Grabbed()) return false;
     const Surface& s = c_.screen();
     const RECT all{0, 0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)};
-    const Pixmap picture = hold_.NewPicture();
-    if (picture) {
+    // Of the root's size, the shared memory itself is the picture: nothing to copy. Else a pixmap
+    // of the root's size, the screen put into it.
+    Display* d = c_.display();
+    Pixmap picture = s.width == hold_.width() && s.height == hold_.height()
+                         ? c_.image().SharedPixmap(c_.root(), DefaultDepth(d, DefaultScreen(d)))
+                         : 0;
+    if (!picture && (picture = hold_.NewPicture())) {
         c_.image().Put(picture, all);
         c_.image().WaitForPuts();  // on another connection: read before the cover names the pixmap
     }

@@ -169,9 +169,6 @@ Pixmap DisplayHold::NewPicture() {
     return RequestErrors() == before ? picture : 0;
 }
 
-// An override-redirect window is mapped when the server has done the request: one round trip.
-void DisplayHold::WaitForMap() { XSync(display_, False); }
-
 Window DisplayHold::TakeParent() {
     if (!composite_) return root_;
     // The server maps the overlay when it is first asked for; another client (a compositor)
@@ -216,8 +213,9 @@ bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
                            CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWCursor | CWEventMask, &attrs);
     XStoreName(display_, cover_, name_.c_str());
     if (shapeEvent_ >= 0) XShapeSelectInput(display_, cover_, ShapeNotifyMask);
+    // The server maps an override-redirect window as it takes the request, painting its first
+    // background then; what follows on this connection comes after that.
     XMapRaised(display_, cover_);
-    WaitForMap();
     // From now on an area shown again is black at once, never another client's pixels.
     XSetWindowBackground(display_, cover_, BlackPixel(display_, DefaultScreen(display_)));
     if (picture) XFreePixmap(display_, picture);

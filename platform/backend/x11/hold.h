@@ -80,7 +80,6 @@ private:
     template <typename Attempt>
     bool RetryFor(Attempt attempt);
     void ReadRootSize();
-    void WaitForMap();
     void Raise();
     void Remap();
     // The window the cover is made in: the overlay (mapped, unshaped, watched) or the root.

@@ -155,6 +155,19 @@ bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, in
     return true;
 }
 
+Pixmap ScreenImage::SharedPixmap(Drawable drawable, int depth) {
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!shared_ || !XShmQueryVersion(puts_, &major, &minor, &pixmaps) || !pixmaps ||
+        XShmPixmapFormat(puts_) != ZPixmap || image_->bytes_per_line != surface_.width * 4)
+        return 0;
+    const Pixmap pixmap = XShmCreatePixmap(puts_, drawable, shm_.shmaddr, &shm_, static_cast<unsigned>(surface_.width),
+                                           static_cast<unsigned>(surface_.height), static_cast<unsigned>(depth));
+    // Another connection names it next: it must exist first.
+    XSync(puts_, False);
+    return pixmap;
+}
+
 void ScreenImage::Clear() {
     for (int y = 0; y < surface_.height; ++y) std::fill_n(surface_.row(y), surface_.width, 0u);
 }

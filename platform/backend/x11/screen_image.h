@@ -39,6 +39,10 @@ public:
     // Reads the image-sized area at (x, y) of a source of the given size into the image; where
     // the area lies outside the source the image is black. False when nothing could be read.
     bool CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight);
+    // A pixmap of the image's size that is the shared memory itself (for a cover's first
+    // background: nothing is copied), made on the puts' connection and known to the server when
+    // this returns; 0 without shared memory or where the server keeps no pixmaps in it.
+    Pixmap SharedPixmap(Drawable drawable, int depth);
     // All black.
     void Clear();
     // The picture at (0, 0), black beyond it.
