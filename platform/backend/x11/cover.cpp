@@ -12,7 +12,12 @@ CoverSession::~CoverSession() {
     Unlock();
 }
 
-void CoverSession::CaptureDesktop() { c_.image().Capture(c_.root()); }
+// At depth 24 the server ignores the pad byte of what it shows: it is cleared after the cover maps.
+void CoverSession::CaptureDesktop() {
+    Display* d = c_.display();
+    const bool later = DefaultDepth(d, DefaultScreen(d)) == 24;
+    padPending_ = c_.image().Capture(c_.root(), later) && later && c_.image().shared();
+}
 
 bool CoverSession::Lock(std::string& error) {
     // The saver hides the pointer over its window: it vanishes with the desktop.
@@ -28,6 +33,8 @@ bool CoverSession::Cover(std::string& error) {
         error = "cannot cover the screen without the keyboard and pointer";
         return false;
     }
+    // The screen is 0x00RRGGBB before anyone draws on it or reads it.
+    if (padPending_) c_.image().ClearPad(), padPending_ = false;
     return true;
 }
 

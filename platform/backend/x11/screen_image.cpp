@@ -117,10 +117,10 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
     return true;
 }
 
-bool ScreenImage::Capture(Drawable source) {
+bool ScreenImage::Capture(Drawable source, bool padLater) {
     if (!shared_) return CaptureArea(source, 0, 0, surface_.width, surface_.height);
     if (!XShmGetImage(puts_, source, image_, 0, 0, AllPlanes)) return false;
-    ClearPadBytes(0, 0, surface_.width, surface_.height);
+    if (!padLater) ClearPad();
     return true;
 }
 
