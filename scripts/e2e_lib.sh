@@ -113,6 +113,34 @@ e2e_unlock() {
     e2e_pass "$1: the right password ends the run with 0"
 }
 
+# e2e_prompt_once: the prompt and its notice once (a wrong password, then Escapes), so that what
+# they load the first time (the font, its glyphs) is not taken for growth later.
+e2e_prompt_once() {
+    xdotool key x
+    sleep 0.3
+    xdotool type --delay 20 falsch
+    xdotool key Return
+    sleep 0.3
+    for _ in 1 2 3; do xdotool key Escape; sleep 0.2; done
+}
+
+# e2e_wait_idle PID...: returns once the processes used no CPU time over 200 ms (false after 60 s).
+e2e_wait_idle() {
+    local before now end=$(($(date +%s) + 60))
+    cpu_ticks() { local p t=0; for p in "$@"; do t=$((t + $(awk '{ print $14 + $15 }' "/proc/$p/stat" 2>/dev/null || echo 0))); done; echo "$t"; }
+    before=$(cpu_ticks "$@")
+    while [ "$(date +%s)" -lt "$end" ]; do
+        sleep 0.2
+        now=$(cpu_ticks "$@")
+        [ "$now" = "$before" ] && return 0
+        before=$now
+    done
+    return 1
+}
+
+# e2e_anon_kib PID: the process's anonymous resident memory in KiB (0 once it is gone).
+e2e_anon_kib() { awk '/^RssAnon/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+
 # e2e_start_locked_saver ARGS...: the lock tests' start on their 640 x 480 screens: a black
 # picture for the saver (so that anything of the desktop's colour on screen is the desktop
 # itself), the saver covering, and its saver process joined to the locker.

@@ -13,7 +13,8 @@ jobs=${KORVANE_JOBS:-$(nproc)}
 export KORVANE_JOBS=$jobs KORVANE_PACKAGE_JOBS=${KORVANE_PACKAGE_JOBS:-$jobs} KORVANE_FUZZ_JOBS=${KORVANE_FUZZ_JOBS:-$jobs}
 
 # What building the program and running it needs.
-run_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxrandr-dev libxinerama-dev
+run_packages=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libxcomposite-dev libxext-dev
+              libxrandr-dev libxinerama-dev
               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libwayland-dev wayland-protocols
               libxkbcommon-dev fonts-liberation gettext)
 # The suite, the benchmarks and the X end-to-end tests.

@@ -5,6 +5,7 @@
 
 #include "platform/backend/x11/monitors.h"
 #include "platform/backend/x11/x11.h"
+#include "tests/e2e/find_cover.h"
 #include "tests/e2e/made_up_events.h"
 
 #include <X11/Xutil.h>
@@ -105,11 +106,16 @@ struct Geometry {
     unsigned width = 0, height = 0, border = 1;
 };
 
-class HoldTest : public ::testing::Test {
+// Each case runs on a server with Composite (the cover lives in its overlay window) and on one
+// without (the cover is a child of the root).
+class HoldTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        START_XVFB(xvfb_, "-screen", "0", "320x240x24");
+        if (GetParam()) START_XVFB(xvfb_, "-screen", "0", "320x240x24");
+        else START_XVFB(xvfb_, "-screen", "0", "320x240x24", "-extension", "Composite");
         Start();
+        // The cover is where the server's kind says.
+        ASSERT_EQ(MappedOverlay(d_) != 0, GetParam());
     }
 
     // The back end covers the screen, which holds the picture.
@@ -127,27 +133,17 @@ protected:
         ASSERT_NE(cover_, 0u);
     }
 
-    // The topmost mapped child of the root, when it is an override-redirect window of the root's
-    // size at (0, 0); else 0.
+    // The topmost mapped child of the cover's parent (Composite's overlay where it is mapped, else
+    // the root), when it is an override-redirect window of the root's size at (0, 0); else 0.
     Window Cover() {
-        Window r = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        Window top = 0;
-        XWindowAttributes screen;
+        const Window top = TopmostMapped(d_, CoverParent(d_));
+        XWindowAttributes screen, a;
         XGetWindowAttributes(d_, root_, &screen);
-        if (XQueryTree(d_, root_, &r, &parent, &children, &count)) {
-            for (unsigned i = count; i-- > 0 && !top;) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(d_, children[i], &a) && a.map_state == IsViewable)
-                    top = a.override_redirect && a.x == 0 && a.y == 0 && a.width == screen.width &&
-                                  a.height == screen.height &&
-                                  a.border_width == 0
-                              ? children[i]
-                              : Window{1};
-            }
-        }
-        if (children) XFree(children);
-        return top == 1 ? 0 : top;
+        if (!top || !XGetWindowAttributes(d_, top, &a)) return 0;
+        return a.override_redirect && a.x == 0 && a.y == 0 && a.width == screen.width && a.height == screen.height &&
+                       a.border_width == 0
+                   ? top
+                   : 0;
     }
 
     uint32_t Pixel(int x, int y) {
@@ -191,7 +187,7 @@ protected:
     std::vector<Event> events_;
 };
 
-TEST_F(HoldTest, TheCoverShowsTheScreenWhenCoverReturns) {
+TEST_P(HoldTest, TheCoverShowsTheScreenWhenCoverReturns) {
     // Nothing was presented yet.
     EXPECT_EQ(Pixel(160, 120), kPicture);
     EXPECT_EQ(Pixel(319, 239), kPicture);
@@ -200,42 +196,55 @@ TEST_F(HoldTest, TheCoverShowsTheScreenWhenCoverReturns) {
 // Another client that looks the moment the cover maps, holding the server while it looks, sees
 // the picture: neither black nor the desktop comes first.
 TEST(X11FirstPicture, TheMomentTheCoverMapsItShowsTheScreen) {
-    Xvfb xvfb;
-    START_XVFB(xvfb, "-screen", "0", "320x240x24");
-    auto backend = Open();
-    ASSERT_TRUE(backend);
-    backend->CaptureDesktop();
-    Fill(backend->Screen(), kPicture);
-    std::string error;
-    ASSERT_TRUE(backend->Lock(error)) << error;
+    for (const bool composite : {true, false}) {
+        SCOPED_TRACE(composite ? "in the overlay" : "without Composite");
+        Xvfb xvfb;
+        if (composite) START_XVFB(xvfb, "-screen", "0", "320x240x24");
+        else START_XVFB(xvfb, "-screen", "0", "320x240x24", "-extension", "Composite");
+        auto backend = Open();
+        ASSERT_TRUE(backend);
+        backend->CaptureDesktop();
+        Fill(backend->Screen(), kPicture);
+        std::string error;
+        ASSERT_TRUE(backend->Lock(error)) << error;
 
-    Display* watcher = XOpenDisplay(nullptr);
-    ASSERT_TRUE(watcher);
-    const Window root = DefaultRootWindow(watcher);
-    XSelectInput(watcher, root, SubstructureNotifyMask);
-    XSync(watcher, False);
-    uint32_t seen = 0;
-    std::thread watch([&] {
-        for (;;) {
-            XEvent e;
-            XNextEvent(watcher, &e);
-            if (e.type == MapNotify && e.xmap.override_redirect) break;
-        }
-        XGrabServer(watcher);
-        XImage* image = XGetImage(watcher, root, 160, 120, 1, 1, AllPlanes, ZPixmap);
-        seen = image ? static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0xFFFFFFFF;
-        if (image) XDestroyImage(image);
-        XUngrabServer(watcher);
+        Display* watcher = XOpenDisplay(nullptr);
+        ASSERT_TRUE(watcher);
+        const Window root = DefaultRootWindow(watcher);
+        XSelectInput(watcher, root, SubstructureNotifyMask);
         XSync(watcher, False);
-    });
-    const bool covered = backend->Cover(error);
-    watch.join();
-    XCloseDisplay(watcher);
-    ASSERT_TRUE(covered) << error;
-    EXPECT_EQ(seen, kPicture);
+        uint32_t seen = 0;
+        std::thread watch([&] {
+            for (;;) {
+                XEvent e;
+                XNextEvent(watcher, &e);
+                if (e.type != MapNotify || !e.xmap.override_redirect) continue;
+                // The overlay coming up is not the cover yet: its children are watched from now on,
+                // the server held meanwhile so that none maps unseen.
+                XGrabServer(watcher);
+                if (e.xmap.window == MappedOverlay(watcher) && !FindCoverWindow(watcher)) {
+                    XSelectInput(watcher, e.xmap.window, SubstructureNotifyMask);
+                    XUngrabServer(watcher);
+                    XSync(watcher, False);
+                    continue;
+                }
+                break;
+            }
+            XImage* image = XGetImage(watcher, root, 160, 120, 1, 1, AllPlanes, ZPixmap);
+            seen = image ? static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0xFFFFFFFF;
+            if (image) XDestroyImage(image);
+            XUngrabServer(watcher);
+            XSync(watcher, False);
+        });
+        const bool covered = backend->Cover(error);
+        watch.join();
+        XCloseDisplay(watcher);
+        ASSERT_TRUE(covered) << error;
+        EXPECT_EQ(seen, kPicture);
+    }
 }
 
-TEST_F(HoldTest, WhateverAnotherClientDoesTheCoverIsBackOnTopShowingTheScreen) {
+TEST_P(HoldTest, WhateverAnotherClientDoesTheCoverIsBackOnTopShowingTheScreen) {
     const struct {
         const char* what;
         std::function<void(Window cover)> act;
@@ -274,6 +283,16 @@ TEST_F(HoldTest, WhateverAnotherClientDoesTheCoverIsBackOnTopShowingTheScreen) {
              XChangeWindowAttributes(d_, cover, CWOverrideRedirect, &attrs);
              XUnmapWindow(d_, cover);
          }},
+        // Composite's overlay, where the cover lives in it (without Composite these do nothing).
+        {"the overlay unmapped",
+         [this](Window) {
+             if (const Window overlay = MappedOverlay(d_)) XUnmapWindow(d_, overlay);
+         }},
+        {"the overlay shaped to nothing",
+         [this](Window) {
+             if (const Window overlay = MappedOverlay(d_))
+                 XShapeCombineRectangles(d_, overlay, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+         }},
         {"the cover destroyed", [this](Window cover) { XDestroyWindow(d_, cover); }},
     };
     for (const auto& attack : attacks) {
@@ -288,7 +307,7 @@ TEST_F(HoldTest, WhateverAnotherClientDoesTheCoverIsBackOnTopShowingTheScreen) {
     EXPECT_EQ(XGrabKeyboard(d_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime), AlreadyGrabbed);
 }
 
-TEST_F(HoldTest, MadeUpEventsChangeNothing) {
+TEST_P(HoldTest, MadeUpEventsChangeNothing) {
     SendMadeUpEvents(d_, cover_);
     // A window mapped afterwards is the sign that the back end has read all of the above.
     MakeWindow(true, true);
@@ -298,7 +317,7 @@ TEST_F(HoldTest, MadeUpEventsChangeNothing) {
     for (const Event& ev : events_) EXPECT_NE(ev.type, EventType::KeyDown) << "a made-up key came through";
 }
 
-TEST_F(HoldTest, ExposedAreasAreRepaintedFromTheScreen) {
+TEST_P(HoldTest, ExposedAreasAreRepaintedFromTheScreen) {
     // What the platform drew last, though never presented: an exposure shows it all the same.
     Fill(backend_->Screen(), 0x13579B);
     Window w = MakeWindow(true, true);
@@ -326,7 +345,8 @@ constexpr uint32_t kDesktop = 0x336699;
 class HoldResizeTest : public HoldTest {
 protected:
     void SetUp() override {
-        START_XVFB(xvfb_, "-screen", "0", "640x480x24");
+        if (GetParam()) START_XVFB(xvfb_, "-screen", "0", "640x480x24");
+        else START_XVFB(xvfb_, "-screen", "0", "640x480x24", "-extension", "Composite");
         Display* d = xvfb_.other();
         SetRootSize(d, 320, 240);  // the screen starts smaller than it may grow
         // A desktop of its own colour, which is not the black beyond the screen.
@@ -336,7 +356,7 @@ protected:
     }
 };
 
-TEST_F(HoldResizeTest, TheCoverFollowsTheRootAndIsBlackBeyondTheScreen) {
+TEST_P(HoldResizeTest, TheCoverFollowsTheRootAndIsBlackBeyondTheScreen) {
     SetRootSize(d_, 640, 480);
     EXPECT_TRUE(RunUntil([&] { return Cover() != 0 && Pixel(600, 450) == 0 && Pixel(600, 100) == 0 && Held(); }));
     SetRootSize(d_, 400, 200);
@@ -345,6 +365,11 @@ TEST_F(HoldResizeTest, TheCoverFollowsTheRootAndIsBlackBeyondTheScreen) {
     SetRootSize(d_, 640, 480);
     EXPECT_TRUE(RunUntil([&] { return Cover() != 0 && Pixel(600, 450) == 0 && Pixel(100, 300) == 0 && Held(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(X11, HoldTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "InTheOverlay" : "WithoutComposite"; });
+INSTANTIATE_TEST_SUITE_P(X11, HoldResizeTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "InTheOverlay" : "WithoutComposite"; });
 
 // --- Waking beside the display --------------------------------------------------------------------
 
@@ -370,7 +395,7 @@ TEST(X11WakeOn, WaitEndsBeforeItsDeadlineWhenADescriptorIsReadableOrHungUp) {
     }
 }
 
-TEST(X11WakeOn, EachCallAddsOneAndMinusOneForgetsThemAll) {
+TEST(X11WakeOn, EachCallAddsOneWokeForNamesTheReadyOnesAndMinusOneForgetsThemAll) {
     Xvfb xvfb;
     START_XVFB(xvfb, "-screen", "0", "64x64x24");
     auto backend = Open();
@@ -385,11 +410,31 @@ TEST(X11WakeOn, EachCallAddsOneAndMinusOneForgetsThemAll) {
     uint64_t deadline = backend->Now() + 10000;
     EXPECT_FALSE(backend->Wait(ev, deadline));
     EXPECT_LT(backend->Now(), deadline);
+    // WokeFor names the one that was ready, not the other, nor one never given to WakeOn.
+    EXPECT_TRUE(backend->WokeFor(ready[0]));
+    EXPECT_FALSE(backend->WokeFor(quiet[0]));
+    EXPECT_FALSE(backend->WokeFor(ready[1]));
+    // Read empty, the next wait runs to its deadline and reports neither.
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    deadline = backend->Now() + 30;
+    EXPECT_FALSE(backend->Wait(ev, deadline));
+    EXPECT_GE(backend->Now(), deadline);
+    EXPECT_FALSE(backend->WokeFor(ready[0]));
+    EXPECT_FALSE(backend->WokeFor(quiet[0]));
+    // The other one hung up: that one alone.
+    close(quiet[1]);
+    quiet[1] = -1;
+    deadline = backend->Now() + 10000;
+    EXPECT_FALSE(backend->Wait(ev, deadline));
+    EXPECT_TRUE(backend->WokeFor(quiet[0]));
+    EXPECT_FALSE(backend->WokeFor(ready[0]));
     backend->WakeOn(-1);
+    EXPECT_FALSE(backend->WokeFor(quiet[0])) << "a forgotten descriptor is still reported";
     deadline = backend->Now() + 50;
     EXPECT_FALSE(backend->Wait(ev, deadline));
     EXPECT_GE(backend->Now(), deadline) << "a forgotten descriptor still woke the wait";
-    for (int fd : {quiet[0], quiet[1], ready[0], ready[1]}) close(fd);
+    for (int fd : {quiet[0], ready[0], ready[1]}) close(fd);
 }
 
 // --- The dialog's monitor ---------------------------------------------------------------------------

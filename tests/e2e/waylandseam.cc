@@ -4,6 +4,8 @@
 //   area    prints "area LEFT TOP RIGHT BOTTOM", the DialogArea()
 //   quit    ends with 0
 // An end of input (a hung-up descriptor) prints "hangup" and ends with 0. Prints "covered" first.
+// A second descriptor that never becomes ready is watched too: a wake that WokeFor does not put
+// on standard input, or puts on that one, prints "woke-for wrong" and ends with 1.
 // Built beside the program by platform/backend/wayland/CMakeLists.txt; not part of the program.
 #include <unistd.h>
 
@@ -29,6 +31,9 @@ int main() {
         std::fprintf(stderr, "waylandseam: %s\n", error.c_str());
         return 1;
     }
+    int quiet[2];
+    if (pipe(quiet) != 0) return 1;
+    backend->WakeOn(quiet[0]);
     backend->WakeOn(STDIN_FILENO);
     std::printf("covered\n");
     std::fflush(stdout);
@@ -39,7 +44,11 @@ int main() {
             if (ev.type == EventType::Terminate) break;
             continue;  // input for the cover: not what this tool is about
         }
-        // Woken: standard input has a byte, or has ended.
+        // Woken: standard input has a byte, or has ended, and WokeFor says so.
+        if (!backend->WokeFor(STDIN_FILENO) || backend->WokeFor(quiet[0])) {
+            std::printf("woke-for wrong\n");
+            return 1;
+        }
         char c = 0;
         const ssize_t n = read(STDIN_FILENO, &c, 1);
         if (n <= 0) {

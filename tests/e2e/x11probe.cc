@@ -5,6 +5,9 @@
 //   x11probe cover TIMEOUT_MS         wait for a mapped override-redirect window of root size; print its id
 //   x11probe count-covers MS          count such windows mapped during MS milliseconds
 //   x11probe covered                  exit 0 when such a window is mapped now, else 1
+//   x11probe exec-to-cover PROGRAM ARGS...
+//                                     start PROGRAM (left running) and print its pid and the
+//                                     microseconds from just before its fork to such a window mapped
 //   x11probe popup TIMEOUT_MS         wait for a mapped override-redirect window smaller than the
 //                                     root (a menu); print its X Y W H, exit 1 when none came
 //   x11probe cursor-hidden            exit 0 when the pointer's image is fully transparent, else 1
@@ -39,6 +42,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <png.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +50,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "find_cover.h"
 
 namespace {
 
@@ -58,12 +64,7 @@ long long NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool IsCover(Window w) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, w, &a)) return false;
-    return a.override_redirect && a.map_state == IsViewable && a.x <= 0 && a.y <= 0 && a.x + a.width >= rootW &&
-           a.y + a.height >= rootH;
-}
+bool IsCover(Window w) { return CoversRoot(dpy, w); }
 
 // The topmost child of the root for which `is` holds, or 0.
 Window FindTopmost(bool (*is)(Window)) {
@@ -78,7 +79,14 @@ Window FindTopmost(bool (*is)(Window)) {
     return found;
 }
 
-Window FindCover() { return FindTopmost(IsCover); }
+Window FindCover() { return FindCoverWindow(dpy); }
+
+// Map events of the cover's parent too: the root's children, and the overlay's once it is mapped.
+void WatchMaps() {
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    if (Window overlay = MappedOverlay(dpy)) XSelectInput(dpy, overlay, SubstructureNotifyMask);
+    XSync(dpy, False);
+}
 
 // Waits for the next event until the deadline; false when the deadline came.
 bool NextEvent(XEvent& ev, long long deadline) {
@@ -95,15 +103,34 @@ bool NextEvent(XEvent& ev, long long deadline) {
 }
 
 int Cover(long long timeoutMs) {
-    XSelectInput(dpy, root, SubstructureNotifyMask);
-    XSync(dpy, False);
+    WatchMaps();
     long long deadline = NowMs() + timeoutMs;
     Window w = FindCover();
     XEvent ev;
     while (!w && NextEvent(ev, deadline))
-        if (ev.type == MapNotify && IsCover(ev.xmap.window)) w = ev.xmap.window;
+        if (ev.type == MapNotify) WatchMaps(), w = FindCover();
     if (!w) return 1;
     std::printf("0x%lx\n", w);
+    return 0;
+}
+
+int ExecToCover(char** argv) {
+    WatchMaps();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ConnectionNumber(dpy));
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    Window w = FindCover();
+    XEvent ev;
+    const long long deadline = NowMs() + 10000;
+    while (!w && NextEvent(ev, deadline))
+        if (ev.type == MapNotify) WatchMaps(), w = FindCover();
+    if (!w) return 1;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("%d %lld\n", static_cast<int>(pid), static_cast<long long>(us.count()));
     return 0;
 }
 
@@ -129,13 +156,13 @@ int Popup(long long timeoutMs) {
 }
 
 int CountCovers(long long ms) {
-    XSelectInput(dpy, root, SubstructureNotifyMask);
-    XSync(dpy, False);
+    WatchMaps();
     long long deadline = NowMs() + ms;
     int count = FindCover() ? 1 : 0;
     XEvent ev;
+    // The overlay's own mapping counts: it hides every child of the root.
     while (NextEvent(ev, deadline))
-        if (ev.type == MapNotify && IsCover(ev.xmap.window)) ++count;
+        if (ev.type == MapNotify) count += IsCover(ev.xmap.window) ? 1 : 0, WatchMaps();
     std::printf("%d\n", count);
     return 0;
 }
@@ -415,6 +442,7 @@ int main(int argc, char** argv) {
     int rc = 2;
     if (!std::strcmp(cmd, "cover")) rc = Cover(arg(2));
     else if (!std::strcmp(cmd, "count-covers")) rc = CountCovers(arg(2));
+    else if (!std::strcmp(cmd, "exec-to-cover") && argc > 2) rc = ExecToCover(argv + 2);
     else if (!std::strcmp(cmd, "covered")) rc = FindCover() ? 0 : 1;
     else if (!std::strcmp(cmd, "popup")) rc = Popup(arg(2));
     else if (!std::strcmp(cmd, "cursor-hidden")) rc = CursorHidden();

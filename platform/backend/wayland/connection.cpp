@@ -420,8 +420,14 @@ bool Connection::Roundtrip() {
 }
 
 void Connection::WakeOn(int fd) {
-    if (fd < 0) wakeFds_.clear();
-    else wakeFds_.push_back(fd);
+    if (fd < 0) wakeFds_.clear(), wakeSeen_.clear();
+    else wakeFds_.push_back(fd), wakeSeen_.push_back(0);
+}
+
+bool Connection::WokeFor(int fd) const {
+    for (size_t i = 0; i < wakeFds_.size(); ++i)
+        if (wakeFds_[i] == fd && wakeSeen_[i]) return true;
+    return false;
 }
 
 // The output under the pointer, else the first one (the topmost, then leftmost: compositors name
@@ -477,7 +483,7 @@ bool Connection::Block(int timeoutMs, bool wakes) {
     int n = poll(fds.data(), fds.size(), timeoutMs);
     // Readable, hung up, or closed under us (POLLNVAL): the locker has something to look at.
     for (size_t i = 2; n > 0 && i < fds.size(); ++i)
-        if (fds[i].revents) woken_ = true;
+        if (fds[i].revents) woken_ = true, wakeSeen_[i - 2] = 1;
     if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display_) < 0) {
             if (!starting_) ConnectionLost();
@@ -493,6 +499,8 @@ bool Connection::Block(int timeoutMs, bool wakes) {
 
 bool Connection::Wait(Event& ev, uint64_t deadline) {
     starting_ = false;  // the run has begun
+    // WokeFor tells of this wait alone: it reports a wake the moment it happens.
+    std::fill(wakeSeen_.begin(), wakeSeen_.end(), 0);
     for (;;) {
         Dispatch();
         DueRepeat();

@@ -142,6 +142,8 @@ public:
     bool Wait(Event& ev, uint64_t deadline);
     // Wait returns false as soon as `fd` is readable or hung up (Backend::WakeOn); -1 forgets all.
     void WakeOn(int fd);
+    // After a Wait: whether poll saw `fd`, one of WakeOn's, readable or hung up (Backend::WokeFor).
+    bool WokeFor(int fd) const;
     // Waits on the display and the signal pipe until something arrives or `timeoutMs` passes
     // (-1: no limit). Returns true when the signal pipe fired. With `wakes`, the descriptors of
     // WakeOn are watched too: `woken_` tells they fired.
@@ -239,6 +241,7 @@ private:
     Surface screen_;
 
     std::vector<int> wakeFds_;
+    std::vector<char> wakeSeen_;  // per WakeOn descriptor: seen ready by this Wait's poll
     std::vector<struct pollfd> pollFds_;
     bool woken_ = false;
     std::deque<Event> ready_;

@@ -22,6 +22,7 @@ public:
     uint64_t Now() override { return connection_.Now(); }
     bool Wait(Event& ev, uint64_t deadline) override { return connection_.Wait(ev, deadline); }
     void WakeOn(int fd) override { connection_.WakeOn(fd); }
+    bool WokeFor(int fd) override { return connection_.WokeFor(fd); }
     POINT Pointer() override { return connection_.pointer(); }
     void WarpPointer(POINT p) override { connection_.WarpPointer(p); }
     void ShowPointer(bool show) override { connection_.ShowPointer(show); }

@@ -41,6 +41,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
         error = std::string("cannot open the X display '") + (name ? name : "") + "'";
         return false;
     }
+    wire_.Take(display_);
     InstallErrorHandlers(programName);
     startMs_ = MonotonicMs();
     dpi_ = DpiFromResources(XResourceManagerString(display_));
@@ -79,11 +80,19 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
 void Connection::WakeOn(int fd) {
     if (fd < 0) {
         if (fds_.size() > 2) fds_.erase(fds_.begin() + 2, fds_.end());
+        wakeSeen_.clear();
         woken_ = false;
         return;
     }
     if (fds_.size() < 2) fds_.resize(2);
     fds_.push_back(pollfd{fd, POLLIN, 0});
+    wakeSeen_.push_back(0);
+}
+
+bool Connection::WokeFor(int fd) const {
+    for (size_t i = 2; i < fds_.size(); ++i)
+        if (fds_[i].fd == fd && wakeSeen_[i - 2]) return true;
+    return false;
 }
 
 void Connection::QueryPointer() {
@@ -113,12 +122,17 @@ bool Connection::Block(int timeoutMs) {
     // Requests made since the last look go out before we sleep; a flush costs system calls, so
     // only when there are any.
     if (NextRequest(display_) != flushedUpTo_) {
-        XFlush(display_);
+        if (NextRequest(display_) - syncedAt_ > kRequestsPerSync) {
+            XSync(display_, False);
+            syncedAt_ = NextRequest(display_);
+        } else {
+            XFlush(display_);  // sends only: Xlib reads no events (wire.h)
+        }
         flushedUpTo_ = NextRequest(display_);
     }
-    // A flush also reads what has come meanwhile into Xlib's queue, where poll cannot see it:
-    // sleeping then would leave those events waiting for whatever arrives next.
-    if (XEventsQueued(display_, QueuedAlready) > 0) timeoutMs = 0;
+    // A reply brings the events before it along, where poll cannot see them: sleeping then would
+    // leave them waiting for whatever arrives next.
+    if (wire_.HasRead()) timeoutMs = 0;
     if (fds_.size() < 2) fds_.resize(2);
     fds_[0] = {ConnectionNumber(display_), POLLIN, 0};
     fds_[1] = {signals::Fd(), POLLIN, 0};
@@ -128,17 +142,27 @@ bool Connection::Block(int timeoutMs) {
     // without reading); the socket is read when poll says it has more.
     if (n > 0 && fds_[0].revents) readDisplay_ = true;
     // Readable, hung up, or closed under us (POLLNVAL): the caller looks at it and learns which.
-    for (size_t i = 2; n > 0 && i < fds_.size(); ++i) woken_ = woken_ || fds_[i].revents != 0;
+    for (size_t i = 2; n > 0 && i < fds_.size(); ++i)
+        if (fds_[i].revents) woken_ = true, wakeSeen_[i - 2] = 1;
     // A signal's handler has run by the time poll returns; it stays pending for Wait to take.
     return signals::Pending();
 }
 
 bool Connection::Wait(Event& ev, uint64_t deadline) {
+    // WokeFor tells what this wait saw, and what an earlier one saw but has not reported yet
+    // (it returned an event first).
+    if (!woken_) std::fill(wakeSeen_.begin(), wakeSeen_.end(), 0);
     for (;;) {
         Drain();
-        if (!ready_.empty()) {
-            ev = ready_.front();
-            ready_.pop_front();
+        if (terminate_) {
+            terminate_ = false;
+            ev = Event{};
+            ev.type = EventType::Terminate;
+            return true;
+        }
+        if (!ready_.Empty()) {
+            ev = ready_.Front();
+            ready_.Pop();
             return true;
         }
         // Looked at before the deadline, without a system call: a saver whose ticks run late never

@@ -3,12 +3,13 @@
 // cover (cover.h), a framework's window (embedded.h) or top-level windows (toplevels.h).
 #pragma once
 
+#include "platform/backend/relayed/bounded_input.h"
 #include "platform/backend/session.h"
 #include "platform/backend/x11/screen_image.h"
+#include "platform/backend/x11/wire.h"
 
 #include <poll.h>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,17 +84,25 @@ public:
     bool Wait(Event& ev, uint64_t deadline);
     // Wait returns false as soon as `fd` is readable or hung up (Backend::WakeOn); -1 forgets all.
     void WakeOn(int fd);
+    // After a Wait: whether poll saw `fd`, one of WakeOn's, readable or hung up (Backend::WokeFor).
+    bool WokeFor(int fd) const;
     // Blocks on the connection, the signal pipe and the WakeOn descriptors until
     // something arrives or `timeoutMs` passes (-1: no limit), and notes what is to be read. True
     // when a signal came (Wait takes it).
     bool Block(int timeoutMs);
-    // events.cpp: moves every queued X event into the ready queue as zero or more platform events,
-    // reading the connection only when Block said so.
+    // events.cpp: moves X events into the ready queue as zero or more platform events, at most
+    // a batch a call and only as many as it has room for (the rest wait in the server), reading
+    // the connection only when Block said so.
     void Drain();
     // From now on events that another client made up (XSendEvent) are dropped unread: a made-up
     // key must not reach the prompt, nor a made-up size or destroy move the cover.
     void OnlyServerEvents() { serverOnly_ = true; }
-    void Push(const Event& ev) { ready_.push_back(ev); }
+    // Into the ready queue, which is bounded: a move replaces the move before it, and what does
+    // not fit is lost as bounded_input.h says. An end is never lost: it comes before the rest.
+    void Push(const Event& ev) {
+        if (ev.type == EventType::Terminate) terminate_ = true;
+        else ready_.Push(ev);
+    }
 
     // The pointer, in screen coordinates, kept on the screen.
     POINT Clipped(int x, int y) const;
@@ -132,6 +141,8 @@ private:
     // What Block polls: the connection, the signal pipe, then the WakeOn descriptors.
     std::vector<pollfd> fds_;
     bool woken_ = false;  // a WakeOn descriptor was ready at the last look
+    // Per WakeOn descriptor (fds_[2] on): seen ready since the wake was last reported.
+    std::vector<char> wakeSeen_;
     // Set when poll says so: the connection is read once a wake.
     bool readDisplay_ = true;
     unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush before a wait
@@ -139,7 +150,20 @@ private:
     static constexpr uint64_t kLookEveryMs = 10;
     uint64_t lastLookMs_ = 0;
     POINT pointer_;
-    std::deque<Event> ready_;
+    struct IsMove {
+        bool operator()(const Event& ev) const { return ev.type == EventType::PointerMove; }
+    };
+    // What one X event can become at most (a key's press and its typed byte, a wheel's click).
+    static constexpr size_t kEventsPerXEvent = 2;
+    static constexpr size_t kReadyRoom = 256;
+    // X events taken per Drain: the wait looks at its other descriptors between batches.
+    static constexpr int kReadBatch = 64;
+    // Xlib keeps a note of every request until a reply retires it: a round trip this often.
+    static constexpr unsigned long kRequestsPerSync = 1024;
+    unsigned long syncedAt_ = 0;
+    Wire wire_;
+    BoundedInput<Event, IsMove> ready_{kReadyRoom};
+    bool terminate_ = false;
     uint64_t startMs_ = 0;
     int dpi_ = 96;
 };

@@ -12,7 +12,12 @@ CoverSession::~CoverSession() {
     Unlock();
 }
 
-void CoverSession::CaptureDesktop() { c_.image().Capture(c_.root()); }
+// At depth 24 the server ignores the pad byte of what it shows: it is cleared after the cover maps.
+void CoverSession::CaptureDesktop() {
+    Display* d = c_.display();
+    const bool later = DefaultDepth(d, DefaultScreen(d)) == 24;
+    padPending_ = c_.image().Capture(c_.root(), later) && later && c_.image().shared();
+}
 
 bool CoverSession::Lock(std::string& error) {
     // The saver hides the pointer over its window: it vanishes with the desktop.
@@ -28,6 +33,8 @@ bool CoverSession::Cover(std::string& error) {
         error = "cannot cover the screen without the keyboard and pointer";
         return false;
     }
+    // The screen is 0x00RRGGBB before anyone draws on it or reads it.
+    if (padPending_) c_.image().ClearPad(), padPending_ = false;
     return true;
 }
 
@@ -37,8 +44,13 @@ bool CoverSession::Show() {
     if (!hold_.Grabbed()) return false;
     const Surface& s = c_.screen();
     const RECT all{0, 0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)};
-    const Pixmap picture = hold_.NewPicture();
-    if (picture) {
+    // Of the root's size, the shared memory itself is the picture: nothing to copy. Else a pixmap
+    // of the root's size, the screen put into it.
+    Display* d = c_.display();
+    Pixmap picture = s.width == hold_.width() && s.height == hold_.height()
+                         ? c_.image().SharedPixmap(c_.root(), DefaultDepth(d, DefaultScreen(d)))
+                         : 0;
+    if (!picture && (picture = hold_.NewPicture())) {
         c_.image().Put(picture, all);
         c_.image().WaitForPuts();  // on another connection: read before the cover names the pixmap
     }

@@ -39,6 +39,7 @@ private:
 
     DisplayHold hold_;
     bool covered_ = false;  // between Cover and Uncover: a lost cover is made again
+    bool padPending_ = false;  // the captured picture's pad bytes, cleared once the cover shows
 };
 
 }  // namespace win::backend::x11

@@ -22,14 +22,11 @@ void Modifiers(unsigned state, Event& ev) {
 }  // namespace
 
 void Connection::Drain() {
-    // The socket is read only after a wake (Block); events that came with a reply are queued already.
-    if (readDisplay_) {
-        readDisplay_ = false;
-        XEventsQueued(display_, QueuedAfterReading);
-    }
-    while (XEventsQueued(display_, QueuedAlready) > 0) {
+    // The socket is read only after a wake (Block), one buffer at a time; what is left when the
+    // batch or the room runs out waits for the next call, in XCB's buffer or the server's.
+    for (int n = 0; n < kReadBatch && kReadyRoom - ready_.Size() >= kEventsPerXEvent; ++n) {
         XEvent xe;
-        XNextEvent(display_, &xe);
+        if (!wire_.Next(xe, readDisplay_)) return;
         if (serverOnly_ && xe.xany.send_event) continue;
         Translate(xe);
     }
@@ -61,11 +58,10 @@ void Connection::Translate(XEvent& xe) {
             XKeyEvent& key = xe.xkey;
             // Without detectable auto-repeat the server sends a release and a press with the same
             // time for each repeat: drop the release, and the press is marked as a repeat.
-            if (!detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
-                XEvent next;
-                XPeekEvent(display_, &next);
-                if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time) return;
-            }
+            // The two come in one write, so the press is read already when it is one.
+            if (XEvent next; !detectableRepeat_ && wire_.PeekRead(next) && next.type == KeyPress &&
+                             next.xkey.keycode == key.keycode && next.xkey.time == key.time)
+                return;
             keyDown_[key.keycode & 0xFF] = false;
             ev.type = EventType::KeyUp;
             ev.vk = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
@@ -98,9 +94,8 @@ void Connection::Translate(XEvent& xe) {
             ev.type = EventType::PointerMove;
             ev.x = pointer_.x, ev.y = pointer_.y;
             Modifiers(xe.xmotion.state, ev);
-            // Only the latest position of a run of movements matters.
-            if (!ready_.empty() && ready_.back().type == EventType::PointerMove) ready_.back() = ev;
-            else Push(ev);
+            // Only the latest position of a run of movements matters: the queue keeps that one.
+            Push(ev);
             return;
         case FocusOut:
         case FocusIn:

@@ -5,6 +5,7 @@
 #include "platform/kernel/monotonic.h"
 #include "platform/kernel/signals.h"
 
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
 
@@ -19,8 +20,6 @@ constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMot
 // Another program (a menu, a drag) may hold a grab for a moment: about a second of retries.
 constexpr int kGrabAttempts = 10;
 constexpr int kGrabIntervalMs = 100;
-// A server that does not map the cover within this long is not waited for any longer.
-constexpr int kMapWaitMs = 2000;
 // The cover's own structure events too (reparented elsewhere it is no child of the root any more),
 // and its children's: any client may make a window inside it.
 constexpr long kCoverEvents = KeyPressMask | KeyReleaseMask | kPointerEvents | ExposureMask | FocusChangeMask |
@@ -76,14 +75,11 @@ Cursor MakeInvisibleCursor(Display* display, Window root) {
 }
 
 bool PauseOn(Display* display, int ms) {
-    // The flush reads what has come into Xlib's queue, where poll cannot see it: something new
-    // there ends the pause as an arrival would. What was queued before does not, or the caller,
-    // who leaves the queue to its event loop, would spin.
-    const int queued = XEventsQueued(display, QueuedAlready);
+    // Only the signal pipe: the display's events wait in the socket for the event loop, which
+    // reads them a batch at a time (wire.h).
     XFlush(display);
-    if (XEventsQueued(display, QueuedAlready) > queued) return signals::Pending();
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signals::Fd(), POLLIN, 0}};
-    if (poll(fds, 2, ms) > 0 && fds[0].revents) XEventsQueued(display, QueuedAfterReading);  // a negative fd is left out
+    pollfd fd{signals::Fd(), POLLIN, 0};
+    poll(&fd, 1, ms);  // a negative fd is left out
     // A signal's handler has run by the time poll returns; it stays pending for the event loop.
     return signals::Pending();
 }
@@ -95,6 +91,10 @@ DisplayHold::DisplayHold(Display* display, Window root, std::string name)
     int opcode = 0, event = 0, error = 0;
     if (XQueryExtension(display_, "SHAPE", &opcode, &event, &error) && XShapeQueryExtension(display_, &event, &error))
         shapeEvent_ = event + ShapeNotify;
+    int major = 0, minor = 3;
+    composite_ = XQueryExtension(display_, COMPOSITE_NAME, &opcode, &event, &error) &&
+                 XCompositeQueryExtension(display_, &event, &error) && XCompositeQueryVersion(display_, &major, &minor) &&
+                 (major > 0 || minor >= 3);
 }
 
 void DisplayHold::ReadRootSize() {
@@ -169,16 +169,27 @@ Pixmap DisplayHold::NewPicture() {
     return RequestErrors() == before ? picture : 0;
 }
 
-void DisplayHold::WaitForMap() {
-    auto mapped = [](Display*, XEvent* e, XPointer arg) -> Bool {
-        return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg);
-    };
-    XEvent xe;
-    const uint64_t until = MonotonicMs() + kMapWaitMs;
-    for (uint64_t now = MonotonicMs(); now < until; now = MonotonicMs()) {
-        if (XCheckIfEvent(display_, &xe, mapped, reinterpret_cast<XPointer>(&cover_))) return;
-        if (PauseOn(display_, static_cast<int>(until - now))) return;  // a signal still ends the wait
+Window DisplayHold::TakeParent() {
+    if (!composite_) return root_;
+    // The server maps the overlay when it is first asked for; another client (a compositor)
+    // may have shaped or unmapped it: whole and mapped again, and watched from now on.
+    const Window overlay = XCompositeGetOverlayWindow(display_, root_);
+    if (!overlay) return root_;
+    XSelectInput(display_, overlay, SubstructureNotifyMask | StructureNotifyMask);
+    if (shapeEvent_ >= 0) {
+        XShapeCombineMask(display_, overlay, ShapeBounding, 0, 0, None, ShapeSet);
+        XShapeSelectInput(display_, overlay, ShapeNotifyMask);
     }
+    XMapWindow(display_, overlay);
+    return overlay;
+}
+
+void DisplayHold::ReleaseParent() {
+    if (parent_ && parent_ != root_) {
+        XSelectInput(display_, parent_, NoEventMask);
+        XCompositeReleaseOverlayWindow(display_, root_);
+    }
+    parent_ = 0;
 }
 
 bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
@@ -190,19 +201,21 @@ bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
     // read again once its changes are seen: it may have changed since the hold began.
     XSelectInput(display_, root_, SubstructureNotifyMask | StructureNotifyMask);
     ReadRootSize();
+    if (!parent_) parent_ = TakeParent();
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.background_pixmap = picture;   // None: mapping does not clear, the desktop stays until drawn
     attrs.bit_gravity = NorthWestGravity;  // a larger root exposes only its new area
     attrs.cursor = cursor;
     attrs.event_mask = kCoverEvents;
-    cover_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+    cover_ = XCreateWindow(display_, parent_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
                            CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWCursor | CWEventMask, &attrs);
     XStoreName(display_, cover_, name_.c_str());
     if (shapeEvent_ >= 0) XShapeSelectInput(display_, cover_, ShapeNotifyMask);
+    // The server maps an override-redirect window as it takes the request, painting its first
+    // background then; what follows on this connection comes after that.
     XMapRaised(display_, cover_);
-    WaitForMap();
     // From now on an area shown again is black at once, never another client's pixels.
     XSetWindowBackground(display_, cover_, BlackPixel(display_, DefaultScreen(display_)));
     if (picture) XFreePixmap(display_, picture);
@@ -216,6 +229,7 @@ void DisplayHold::DestroyCover() {
     XSelectInput(display_, root_, NoEventMask);
     XDestroyWindow(display_, cover_);
     cover_ = 0;
+    ReleaseParent();
     XFlush(display_);
 }
 
@@ -233,9 +247,11 @@ void DisplayHold::Remap() {
 DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
     if (!cover_) return Kept::Nothing;
     if (e.type == shapeEvent_) {
-        // Another client shaped the cover (to nothing, say): rectangular again.
         const auto& shape = reinterpret_cast<const XShapeEvent&>(e);
-        if (shape.window == cover_ && shape.shaped) XShapeCombineMask(display_, cover_, shape.kind, 0, 0, None, ShapeSet);
+        // Another client shaped the cover (to nothing, say), or the overlay's outline: whole again.
+        // The overlay's input shape is a compositor's to set; the grabs take all input anyway.
+        if (shape.shaped && (shape.window == cover_ || (shape.window == parent_ && shape.kind == ShapeBounding)))
+            XShapeCombineMask(display_, shape.window, shape.kind, 0, 0, None, ShapeSet);
         return Kept::Nothing;
     }
     switch (e.type) {
@@ -267,8 +283,8 @@ DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
         }
         case ReparentNotify:
             if (e.xreparent.window != cover_) Raise();
-            else if (e.xreparent.parent != root_) {
-                XReparentWindow(display_, cover_, root_, 0, 0);
+            else if (e.xreparent.parent != parent_) {
+                XReparentWindow(display_, cover_, parent_, 0, 0);
                 Remap();
             }
             break;
@@ -277,6 +293,7 @@ DisplayHold::Kept DisplayHold::Keep(const XEvent& e) {
             break;
         case UnmapNotify:
             if (e.xunmap.window == cover_) Remap();
+            else if (e.xunmap.window == parent_ && parent_ != root_) XMapWindow(display_, parent_);
             break;
         case DestroyNotify:
             if (e.xdestroywindow.window == cover_) {

@@ -1,6 +1,10 @@
 // The hold on the X display that every locking session shares: keyboard and pointer grabbed, then
 // one override-redirect cover over the whole root, kept above every other window, mapped, in
-// place and of the root's size. It knows nothing of what is drawn on the cover.
+// place and of the root's size. Where the server offers Composite the cover lives in its overlay
+// window, which the server keeps above every child of the root: another client's window never
+// gets in front of it, not even for the moment before the cover would be raised again. Elsewhere
+// it is a child of the root, raised again whenever another window comes up. It knows nothing of
+// what is drawn on the cover.
 #pragma once
 
 // The seam's header comes before Xlib's, whose macros (Expose, None) would otherwise rename it.
@@ -24,9 +28,8 @@ unsigned long RequestErrors();
 // A cursor with nothing in it.
 Cursor MakeInvisibleCursor(Display* display, Window root);
 
-// Waits up to `ms` on the connection and the signal pipe, or until something arrives; what
-// arrives on the connection goes into Xlib's queue, for the caller's event loop to take later.
-// True when a signal came.
+// Waits up to `ms`, or until a signal comes (then true); what arrives on the connection meanwhile
+// waits for the caller's event loop.
 bool PauseOn(Display* display, int ms);
 
 class DisplayHold {
@@ -56,6 +59,8 @@ public:
     bool MakeCover(Pixmap picture, Cursor cursor);
     void DestroyCover();
     Window cover() const { return cover_; }
+    // The cover's parent: the overlay window while the cover lives there, else the root.
+    Window parent() const { return parent_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -75,14 +80,18 @@ private:
     template <typename Attempt>
     bool RetryFor(Attempt attempt);
     void ReadRootSize();
-    void WaitForMap();
     void Raise();
     void Remap();
+    // The window the cover is made in: the overlay (mapped, unshaped, watched) or the root.
+    Window TakeParent();
+    void ReleaseParent();
 
     Display* display_;
     Window root_;
     std::string name_;
     Window cover_ = 0;
+    Window parent_ = 0;          // while there is a cover
+    bool composite_ = false;     // the server has Composite's overlay window (0.3 and later)
     bool keyboard_ = false, pointer_ = false;
     int width_ = 0, height_ = 0;  // the root's size now
     int shapeEvent_ = -1;         // ShapeNotify's event type, -1 without the extension

@@ -117,10 +117,10 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
     return true;
 }
 
-bool ScreenImage::Capture(Drawable source) {
+bool ScreenImage::Capture(Drawable source, bool padLater) {
     if (!shared_) return CaptureArea(source, 0, 0, surface_.width, surface_.height);
     if (!XShmGetImage(puts_, source, image_, 0, 0, AllPlanes)) return false;
-    ClearPadBytes(0, 0, surface_.width, surface_.height);
+    if (!padLater) ClearPad();
     return true;
 }
 
@@ -153,6 +153,19 @@ bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, in
     XDestroyImage(got);
     ClearPadBytes(dx, dy, right - left, bottom - top);
     return true;
+}
+
+Pixmap ScreenImage::SharedPixmap(Drawable drawable, int depth) {
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!shared_ || !XShmQueryVersion(puts_, &major, &minor, &pixmaps) || !pixmaps ||
+        XShmPixmapFormat(puts_) != ZPixmap || image_->bytes_per_line != surface_.width * 4)
+        return 0;
+    const Pixmap pixmap = XShmCreatePixmap(puts_, drawable, shm_.shmaddr, &shm_, static_cast<unsigned>(surface_.width),
+                                           static_cast<unsigned>(surface_.height), static_cast<unsigned>(depth));
+    // Another connection names it next: it must exist first.
+    XSync(puts_, False);
+    return pixmap;
 }
 
 void ScreenImage::Clear() {

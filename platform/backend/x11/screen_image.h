@@ -35,10 +35,18 @@ public:
     // process made), not memory of our own; Create fails when it cannot be attached.
     void AttachTo(int segment) { existing_ = segment; }
     // Reads the drawable's picture at (0, 0) into the image; the drawable is at least as large.
-    bool Capture(Drawable source);
+    // With `padLater` the pad bytes are left as the server wrote them until ClearPad: touching
+    // every page of a shared screen for the first time takes a few milliseconds, which a cover
+    // shown from the shared memory itself need not wait for.
+    bool Capture(Drawable source, bool padLater = false);
+    void ClearPad() { ClearPadBytes(0, 0, surface_.width, surface_.height); }
     // Reads the image-sized area at (x, y) of a source of the given size into the image; where
     // the area lies outside the source the image is black. False when nothing could be read.
     bool CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight);
+    // A pixmap of the image's size that is the shared memory itself (for a cover's first
+    // background: nothing is copied), made on the puts' connection and known to the server when
+    // this returns; 0 without shared memory or where the server keeps no pixmaps in it.
+    Pixmap SharedPixmap(Drawable drawable, int depth);
     // All black.
     void Clear();
     // The picture at (0, 0), black beyond it.

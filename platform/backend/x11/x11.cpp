@@ -30,6 +30,7 @@ public:
     uint64_t Now() override { return connection_.Now(); }
     bool Wait(Event& ev, uint64_t deadline) override { return connection_.Wait(ev, deadline); }
     void WakeOn(int fd) override { connection_.WakeOn(fd); }
+    bool WokeFor(int fd) override { return connection_.WokeFor(fd); }
     POINT Pointer() override { return connection_.pointer(); }
     void WarpPointer(POINT p) override;
     void ShowPointer(bool show) override;
