@@ -139,7 +139,8 @@ void Locker::Drop() {
     close(saver_.control), close(saver_.answers);
     saver_.control = saver_.answers = -1;
     saver_.dropped = true;
-    pending_.Clear();
+    // Input it never got stays for its successor: keys typed while a saver process is replaced
+    // (a crash, a hang, a screen made again) reach the next one, in order.
     damage_.clear();
     if (!saver_.ended || saver_.endBy == 0 || b_.Now() >= saver_.endBy) Kill();
 }
@@ -200,8 +201,8 @@ void Locker::Handle(const Event& ev) {
         }
     } else if (ev.type == EventType::Expose) {
         b_.Present(&ev.rect, 1);
-    } else if (relay::IsInput(ev.type) && saver_.Live()) {
-        pending_.Push(ev);  // input for no saver process is dropped
+    } else if (relay::IsInput(ev.type) && !ending_) {
+        pending_.Push(ev);  // for the saver process, or for the next one while it is replaced
     }
 }
 

@@ -284,6 +284,29 @@ TEST(Locker, ReplacesACrashedSaverProcessAndPacesQuickDeaths) {
         for (int x = 0; x < s.width; ++x) ASSERT_EQ(s.row(y)[x], 0u) << x << "," << y;
 }
 
+TEST(Locker, KeepsInputTypedWhileASaverProcessIsReplacedForTheNextOne) {
+    // Keys typed while a verdict is held wait in the locker; the saver process then dies before
+    // its verdict: they go to its successor, in order, with the keys typed before it has joined.
+    LockRun run(true);
+    run.When([&run](Peer& p, uint64_t) { return run.starter.peers.size() == 1 && Joined(p, 0); },
+             [](Peer& p, uint64_t) { p.Check("wrong"); });
+    run.When([&run](Peer& p, uint64_t) { return run.starter.peers.size() == 1 && Verdicts(1)(p, 0); },
+             [](Peer& p, uint64_t) { p.Check("again"); });
+    win::backend::Event key;
+    key.type = win::backend::EventType::Char;
+    run.At(100, [&run, key](Peer&, uint64_t now) mutable {
+        for (char c : {'x', 'y', 'z'}) key.ch = static_cast<uint8_t>(c), run.backend.Add(key, now + 100);
+    });
+    run.At(1000, [](Peer& p, uint64_t) { p.Die(lock::ChildEnd{0, SIGSEGV}); });
+    run.TerminateAt(20000);
+    run.Go();
+    ASSERT_GE(run.starter.peers.size(), 2u);
+    EXPECT_TRUE(run.Saver(0).input.empty()) << "it only waited for its verdict";
+    std::string second;
+    for (const auto& ev : run.Saver(1).input) second += static_cast<char>(ev.ch);
+    EXPECT_EQ(second, "xyz") << "what it never got reaches its successor, in order";
+}
+
 TEST(Locker, ReplacesAHungSaverProcessWithinTheHeartbeatsTime) {
     // Hung with nothing else to wake the locker, hung under a stream of input, and hung right
     // after its first beat, while the locker still allows for its start-up.
