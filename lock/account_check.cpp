@@ -1,0 +1,225 @@
+#include "lock/account_check.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+
+#include "auth/wire.h"
+#include "platform/kernel/monotonic.h"
+#include "platform/kernel/windows1252.h"
+
+#ifndef KORVANE_LIBEXEC_DIR
+#define KORVANE_LIBEXEC_DIR "/usr/libexec/korvane-bitmap6"
+#endif
+
+extern char** environ;
+
+namespace lock {
+
+namespace {
+
+constexpr char kHelperName[] = "korvane-auth";
+// What PAM said, kept as it came (UTF-8) up to this much; the notice shows at most kShownBytes.
+constexpr size_t kSaidBytes = 1024;
+constexpr size_t kShownBytes = 255;
+// The longest typed text taken (the channel carries 64 bytes), each byte up to three in UTF-8.
+constexpr size_t kTextMax = auth::kMaxPayload / 3;
+
+bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+int PidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    return -1;
+#endif
+}
+
+// Reaps `pid` if it has ended; true then.
+bool Reaped(pid_t pid, int* status = nullptr) {
+    int s = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &s, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == pid && status) *status = s;
+    return r == pid || (r < 0 && errno == ECHILD);
+}
+
+}  // namespace
+
+std::string FindAuthHelper() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string dir(self, static_cast<size_t>(n));
+        dir.resize(dir.rfind('/') + 1);
+        if (Executable(dir + kHelperName)) return dir + kHelperName;
+    }
+    const std::string installed = std::string(KORVANE_LIBEXEC_DIR) + "/" + kHelperName;
+    return Executable(installed) ? installed : std::string();
+}
+
+AccountCheck::AccountCheck(AccountCheckOptions options) : options_(std::move(options)) {}
+
+AccountCheck::~AccountCheck() {
+    Stop();
+    // A killed helper is gone within moments; one that is not after a short while is left to
+    // whoever inherits it.
+    const uint64_t until = win::backend::MonotonicMs() + 200;
+    while (!dying_.empty() && win::backend::MonotonicMs() < until) {
+        std::erase_if(dying_, [](pid_t pid) { return Reaped(pid); });
+        if (!dying_.empty()) usleep(1000);
+    }
+}
+
+void AccountCheck::Stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        if (!Reaped(pid_)) dying_.push_back(pid_);
+    }
+    pid_ = -1;
+    if (socket_ >= 0) close(socket_);
+    if (pidfd_ >= 0) close(pidfd_);
+    socket_ = pidfd_ = -1;
+    std::erase_if(dying_, [](pid_t pid) { return Reaped(pid); });
+}
+
+void AccountCheck::Finish(Verdict::State state) {
+    Stop();
+    verdict_.state = state;
+    verdict_.message = win::Utf8ToCp1252(said_.data(), said_.size(), kShownBytes);
+    explicit_bzero(said_.data(), said_.size());
+    said_.clear();
+}
+
+void AccountCheck::Start(const char* text, size_t length) {
+    Stop();
+    said_.clear();
+    ended_ = garbage_ = false;
+    verdict_ = Verdict{Verdict::State::Failed, {}};
+    if (length > kTextMax || options_.helper.empty()) return;
+
+    // Everything the child needs is made before fork: it only calls what is safe there.
+    std::vector<std::string> env = options_.env;
+    if (env.empty())
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string name = kHelperName;
+    char* argv[] = {name.data(), nullptr};
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int pair[2];
+    if (null < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        if (null >= 0) close(null);
+        return;
+    }
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The locker's handlers and mask are not the helper's.
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        // Out of the way of 0 to 3 first, then into place (dup2 leaves close-on-exec off).
+        const int s = fcntl(pair[1], F_DUPFD_CLOEXEC, 10), n = fcntl(null, F_DUPFD_CLOEXEC, 10);
+        if (s < 0 || n < 0 || dup2(n, 0) != 0 || dup2(n, 1) != 1 || dup2(s, 3) != 3) _exit(127);
+        // Nothing else of the locker's goes along, whether or not it was marked close-on-exec.
+        if (close_range(4, ~0U, 0) != 0)
+            for (int fd = 4; fd < 65536; ++fd) close(fd);
+        execve(options_.helper.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    close(pair[1]);
+    close(null);
+    if (pid < 0) {
+        close(pair[0]);
+        return;
+    }
+    pid_ = pid;
+    socket_ = pair[0];
+    pidfd_ = PidFd(pid);
+    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    deadline_ = win::backend::MonotonicMs() + options_.limitMs;
+    char utf8[kTextMax * 3];
+    const size_t n = win::Cp1252ToUtf8(text, length, utf8);
+    const bool sent = auth::Send(socket_, auth::Packet::Text, utf8, n);
+    explicit_bzero(utf8, sizeof utf8);
+    if (!sent) {
+        Stop();
+        return;
+    }
+    verdict_.state = Verdict::State::Pending;
+}
+
+int AccountCheck::Fd() const {
+    if (verdict_.state != Verdict::State::Pending) return -1;
+    // After the helper's end of the socket closes, its exit is what is waited for.
+    return ended_ && pidfd_ >= 0 ? pidfd_ : socket_;
+}
+
+void AccountCheck::ReadPackets() {
+    unsigned char buffer[auth::kMaxPacket];
+    while (!ended_ && !garbage_) {
+        auth::Packet type{};
+        const char* payload = nullptr;
+        size_t length = 0;
+        const auth::Received r = auth::Receive(socket_, buffer, false, type, payload, length);
+        if (r == auth::Received::WouldBlock) break;
+        if (r == auth::Received::End) ended_ = true;
+        else if (r == auth::Received::Malformed || type == auth::Packet::Text) garbage_ = true;
+        else if (said_.size() < kSaidBytes) {
+            if (!said_.empty()) said_ += ' ';
+            said_.append(payload, std::min(length, kSaidBytes - said_.size()));
+        }
+    }
+    explicit_bzero(buffer, sizeof buffer);
+}
+
+Verdict AccountCheck::Collect() {
+    if (verdict_.state != Verdict::State::Pending) return verdict_;
+    ReadPackets();
+    int status = 0;
+    if (garbage_) {
+        std::fprintf(stderr, "%s: the password helper sent what is not a message; the check failed\n",
+                     options_.programName.c_str());
+        Finish(Verdict::State::Failed);
+    } else if (ended_ && Reaped(pid_, &status)) {
+        pid_ = -1;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code != auth::kAccepted && code != auth::kRefused)
+            std::fprintf(stderr, "%s: the password helper %s %d; the check failed\n", options_.programName.c_str(),
+                         WIFSIGNALED(status) ? "died of signal" : "ended with", WIFSIGNALED(status) ? WTERMSIG(status) : code);
+        Finish(code == auth::kAccepted ? Verdict::State::Accepted
+               : code == auth::kRefused ? Verdict::State::Refused
+                                        : Verdict::State::Failed);
+    } else if (win::backend::MonotonicMs() >= deadline_) {
+        std::fprintf(stderr, "%s: the password helper did not answer within %llu ms; the check failed\n",
+                     options_.programName.c_str(), static_cast<unsigned long long>(options_.limitMs));
+        Finish(Verdict::State::Failed);
+    }
+    return verdict_;
+}
+
+void AccountCheck::Cancel() {
+    if (verdict_.state == Verdict::State::Pending) Finish(Verdict::State::Failed);
+}
+
+}  // namespace lock
