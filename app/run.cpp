@@ -13,10 +13,14 @@
 #include <optional>
 
 #include "app/backends.h"
+#include "app/daemonize.h"
 #include "app/frame_writer.h"
 #include "app/program_names.h"
 #include "app/record_space.h"
 #include "app/terminate.h"
+#include "app/unlock.h"
+#include "lock/account_check.h"
+#include "lock/readiness.h"
 #include "lock/locker.h"
 #include "lock/instance.h"
 #include "lock/no_dump.h"
@@ -133,9 +137,14 @@ void ApplySettings(const Options& options) {
 // A saver on a real display is a lock: this process becomes the small locker that holds the
 // display, and the saver runs beside it in a process of its own (lock/locker.h).
 int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim& claim,
-              const module::Settings& settings) {
+              const module::Settings& read, const std::string& accountHelper, lock::Readiness& readiness) {
     lock::LockerOptions locker;
+    module::Settings settings = read;
+    // Only the account's password ends the run: it is protected, whatever the profile says.
+    if (!accountHelper.empty()) settings.protectedOn = true;
     locker.settings = settings;  // the locker keeps it for the whole run
+    locker.accountHelper = accountHelper;
+    locker.covered = [&readiness] { readiness.Ready(); };
     std::string error;
     int exitCode = 0;
     auto backend = MakeBackend(options, error, exitCode, settings.protectedOn, settings.speed);
@@ -170,8 +179,11 @@ int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBa
         relayed->PresentThrough(std::move(presenter));
     }
     const int endFd = fcntl(relayed->ControlFd(), F_DUPFD_CLOEXEC, 0);
+    // What the locker said with its last verdict, for the notice.
+    auto said = std::make_shared<std::string>();
     win::port::SetLockAuthority(win::port::LockAuthority{
-        start.protectedOn, [relayed](const char* typed) { return relayed->CheckPassword(typed); }});
+        start.protectedOn, [relayed, said](const char* typed) { return relayed->CheckPassword(typed, said.get()); },
+        [said] { return *said; }});
     const int code = Run(options, std::move(backend), false);
     win::port::SetLockAuthority(std::nullopt);
     // Only an ending the module chose is told; anything else is a failure the locker recovers from.
@@ -209,6 +221,19 @@ int Main(int argc, char** argv) {
         std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
         return 2;
     }
+    // Whoever waits for the lock to hold: taken at once, so that nothing this run starts inherits
+    // them. The saver process has the locker's command line but none of its descriptors.
+    lock::Readiness readiness;
+    if (!underLocker) {
+        if (!readiness.TakeFromEnvironment(kSleepLockVariable, error))
+            std::cerr << kProgramName << ": " << error << "; it is left alone\n";
+        if (options.readyFd && !readiness.Take(*options.readyFd, true, error)) {
+            std::cerr << kProgramName << ": --ready-fd: " << error << "\n";
+            return 2;
+        }
+        if (options.daemonize)
+            if (std::optional<int> parent = Daemonize(readiness)) return *parent;
+    }
     // Only a saver that covers a real screen claims it: a configure dialog left open must not keep
     // a saver from starting. In framework mode the framework decides how many savers run, one per
     // window; a saver process under a locker runs in the locker's place; recordings and headless
@@ -224,7 +249,7 @@ int Main(int argc, char** argv) {
     // locker has the locker's word instead.
     module::Settings settings;
     std::string settingsError;
-    const bool settingsRead = !saverMode || underLocker || module::ReadSettings(1, settings, settingsError);
+    bool settingsRead = !saverMode || underLocker || module::ReadSettings(1, settings, settingsError);
 
     // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
     win::backend::signals::Install();
@@ -233,14 +258,25 @@ int Main(int argc, char** argv) {
         code = RunForLocker(options, std::move(relayed), start);
     } else if (realDisplay && saverMode && !options.framework && !anotherInstance && options.record.empty()) {
         // Recordings are a tool, not a lock: they stay one process. A locker that cannot tell
-        // whether protection is on covers nothing.
+        // whether protection is on, or how the lock ends, covers nothing.
+        Unlock unlock = Unlock::Shared;
+        std::string warning, problem;
+        if (settingsRead && !ChosenUnlock(options, unlock, warning, settingsError)) settingsRead = false;
+        if (!warning.empty()) std::cerr << kProgramName << ": " << warning << "\n";
+        const std::string helper = unlock == Unlock::Account ? lock::FindAuthHelper() : std::string();
+        if (unlock == Unlock::Account) problem = AccountUnlockProblem(helper);
         if (!settingsRead) {
             std::cerr << kProgramName << ": " << settingsError << "; nothing was covered\n";
             code = 1;
+        } else if (!problem.empty()) {
+            std::cerr << kProgramName << ": " << problem << "; nothing was covered\n";
+            code = 1;
         } else {
-            code = RunLocked(options, argv, argc, claim, settings);
+            code = RunLocked(options, argv, argc, claim, settings, helper, readiness);
         }
     } else {
+        // A running saver of ours covers this display already: that is the lock holding.
+        if (anotherInstance) readiness.Ready();
         int exitCode = 0;
         // A recording that covers a real screen still locks when protection is on; a profile that
         // cannot be read counts as protected.

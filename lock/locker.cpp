@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lock/account_check.h"
 #include "lock/check_delay.h"
 #include "platform/backend/relayed/bounded_input.h"
 #include "platform/kernel/monotonic.h"
@@ -88,7 +89,9 @@ private:
     void Take(relay::Message& m);
     void Damage(const relay::Message& m);
     void Check(const relay::Message& m);
-    void Answer(relay::Type type, uint32_t value);
+    void Answer(relay::Type type, uint32_t value, const std::string& note = {});
+    // Runs the account's check of `typed`, keeping the display's upkeep going meanwhile.
+    Verdict CheckAccount(const char* typed, size_t length);
     void Timers(uint64_t now);
     uint64_t NextDeadline(uint64_t now) const;
     // The wait also wakes for the saver process's messages and for askers of the display's claim.
@@ -110,6 +113,7 @@ private:
     int exitCode_ = 0;
     uint64_t restartAt_ = 0;
     int quickDeaths_ = 0;
+    std::unique_ptr<AccountCheck> account_;
 };
 
 Locker::~Locker() {
@@ -391,7 +395,10 @@ void Locker::Check(const relay::Message& m) {
     std::memcpy(typed, m.text, std::min<size_t>(m.count, relay::kTextBytes));
     const uint64_t now = MonotonicMs();
     const uint64_t due = delay_.NextCheckAt();
-    const bool match = PasswordMatches(o_.settings.stored, typed);
+    Verdict verdict;
+    if (o_.accountHelper.empty()) verdict.state = PasswordMatches(o_.settings.stored, typed) ? Verdict::State::Accepted : Verdict::State::Refused;
+    else verdict = CheckAccount(typed, std::min<size_t>(m.count, relay::kTextBytes));
+    const bool match = verdict.state == Verdict::State::Accepted;
     explicit_bzero(typed, sizeof typed);
     if (due > now) {
         // Waited out here, in the one place that decides: nothing else is due meanwhile but
@@ -406,13 +413,40 @@ void Locker::Check(const relay::Message& m) {
     }
     if (match) unlocked_ = true;
     else delay_.Failed(MonotonicMs());
-    Answer(relay::Type::Verdict, match ? 1 : 0);
+    Answer(relay::Type::Verdict, match ? 1 : 0, verdict.message);
 }
 
-void Locker::Answer(relay::Type type, uint32_t value) {
+Verdict Locker::CheckAccount(const char* typed, size_t length) {
+    if (!account_) {
+        AccountCheckOptions options;
+        options.helper = o_.accountHelper;
+        options.programName = o_.programName;
+        account_ = std::make_unique<AccountCheck>(options);
+    }
+    account_->Start(typed, length);
+    Verdict v = account_->Collect();
+    Event ev;
+    while (v.state == Verdict::State::Pending && !ending_) {
+        b_.WakeOn(-1);
+        b_.WakeOn(account_->Fd());
+        const uint64_t now = MonotonicMs(), deadline = account_->Deadline();
+        if (b_.Wait(ev, b_.Now() + (deadline > now ? deadline - now : 0))) Handle(ev);
+        v = account_->Collect();
+    }
+    if (v.state == Verdict::State::Pending) {
+        account_->Cancel();
+        v = account_->Collect();
+    }
+    WakeOnOurs();
+    return v;
+}
+
+void Locker::Answer(relay::Type type, uint32_t value, const std::string& note) {
     relay::Message m;
     m.type = type;
     m.value = value;
+    m.count = static_cast<uint32_t>(std::min(note.size(), relay::kNoteBytes - 1));
+    std::memcpy(m.note, note.data(), m.count);
     bool wouldBlock = false;
     relay::Send(saver_.answers, m, -1, &wouldBlock);  // a full socket: it is not waiting for this
 }
@@ -481,6 +515,7 @@ int RunLocker(std::unique_ptr<Backend> backend, const LockerOptions& options) {
         std::fprintf(stderr, "%s: %s\n", options.programName.c_str(), error.c_str());
         return 1;
     }
+    if (options.covered) options.covered();
     const int code = locker.Run();
     backend->ShowPointer(true);
     backend->Uncover();

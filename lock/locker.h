@@ -5,6 +5,7 @@
 // that dies or stops answering is replaced; the screen stays covered meanwhile.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct LockerOptions {
     std::string lockFdVariable;
     // The display's claim this run holds, answered for in the locker's wait; null: none.
     DisplayClaim* claim = nullptr;
+    // Only the account's password ends the run, checked by the helper program at this path (the
+    // run is then protected whatever the settings say); empty: the shared password does.
+    std::string accountHelper;
+    // Called once, when every output is covered and the input is held.
+    std::function<void()> covered;
 };
 
 // Covers the screen with `backend` (opened in saver mode, nothing shown yet) and runs the lock.
