@@ -42,12 +42,15 @@ bool ChosenUnlock(const Options& options, Unlock& unlock, std::string& warning, 
 
 std::string AccountUnlockProblem(const std::string& helper) {
     if (helper.empty()) return "--unlock=account: the password helper korvane-auth is not installed";
-    std::string where[] = {std::string("/etc/pam.d/") + kPamService, std::string("/usr/lib/pam.d/") + kPamService};
+    // Under libpam-wrapper (tests) PAM reads its own folder of services and nothing else.
     const char* wrapped = std::getenv("PAM_WRAPPER");
     const char* dir = std::getenv("PAM_WRAPPER_SERVICE_DIR");
-    if (wrapped && std::strcmp(wrapped, "1") == 0 && dir && *dir) where[1] = std::string(dir) + "/" + kPamService;
-    for (const std::string& path : where)
-        if (IsFile(path)) return {};
+    if (wrapped && std::strcmp(wrapped, "1") == 0 && dir && *dir) {
+        if (IsFile(std::string(dir) + "/" + kPamService)) return {};
+    } else {
+        for (const char* folder : {"/etc/pam.d/", "/usr/lib/pam.d/"})
+            if (IsFile(folder + std::string(kPamService))) return {};
+    }
     return std::string("--unlock=account: the PAM service file /etc/pam.d/") + kPamService + " is missing";
 }
 

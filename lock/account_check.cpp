@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -34,6 +35,7 @@ constexpr size_t kSaidBytes = 1024;
 constexpr size_t kShownBytes = 255;
 // The longest typed text taken (the channel carries 64 bytes), each byte up to three in UTF-8.
 constexpr size_t kTextMax = auth::kMaxPayload / 3;
+constexpr int kKilledWaitMs = 100;
 
 bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
@@ -85,6 +87,12 @@ AccountCheck::~AccountCheck() {
 void AccountCheck::Stop() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
+        // A killed process is gone within moments: a short, bounded wait for it spares a zombie
+        // until the next check. One that takes longer (stuck in the kernel) is reaped later.
+        if (pidfd_ >= 0) {
+            pollfd p{pidfd_, POLLIN, 0};
+            poll(&p, 1, kKilledWaitMs);
+        }
         if (!Reaped(pid_)) dying_.push_back(pid_);
     }
     pid_ = -1;
