@@ -12,7 +12,7 @@ export KORVANE_JOBS=$jobs KORVANE_PACKAGE_JOBS=${KORVANE_PACKAGE_JOBS:-$jobs} KO
 # What building the program and running it needs.
 run_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxrandr-dev libxinerama-dev
               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libwayland-dev wayland-protocols
-              libxkbcommon-dev fonts-liberation)
+              libxkbcommon-dev fonts-liberation libpam0g-dev libpam-runtime)
 # The suite, the benchmarks and the X end-to-end tests.
 test_packages=(build-essential libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
                x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev libxtst-dev
@@ -24,6 +24,9 @@ test_packages+=(debhelper dpkg-dev lintian desktop-file-utils debootstrap)
 test_packages+=(libclang-rt-dev)
 # The Wayland end-to-end tests under headless sway.
 test_packages+=(sway wtype grim)
+# The account password's tests: the real libpam under libpam-wrapper with pam_matrix; as root, a
+# throwaway account (useradd, chpasswd, setpriv).
+test_packages+=(libpam-wrapper passwd util-linux)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=()
