@@ -35,6 +35,7 @@ struct OptionRow {
     Handler handler;  // nullptr for --help and --version, which end parsing
     // The value may also be the next word: screen-saver settings programs pass it that way.
     bool valueMayFollow = false;
+    bool valueOptional = false;  // with takesValue: the option also stands alone
 };
 
 bool Unsigned(std::string_view text, uint64_t max, uint64_t& value) {
@@ -97,6 +98,12 @@ std::string SetWindowId(Options& o, std::string_view v) {
     return {};
 }
 
+std::string SetPasswordChange(Options& o, std::string_view v) {
+    if (!v.empty() && v != "off") return "takes no value, or =off to turn password protection off";
+    o.passwordChange = v.empty() ? PasswordChange::Set : PasswordChange::Off;
+    return {};
+}
+
 std::string SetRoot(Options& o, std::string_view) {
     o.root = true;
     return {};
@@ -135,6 +142,7 @@ constexpr OptionRow kOptions[] = {
     {"unlock", true, SetUnlock},
     {"ready-fd", true, SetReadyFd},
     {"daemonize", false, SetDaemonize},
+    {"set-password", true, SetPasswordChange, false, true},
     {"help", false, nullptr},
     {"version", false, nullptr},
     {"module-info", false, nullptr},
@@ -248,6 +256,9 @@ std::string UsageText() {
            "                          covered and the input held (as does $XSS_SLEEP_LOCK_FD, closed)\n"
            "  --daemonize             return 0 once the screen is covered and the input held, locking on\n"
            "  --module-info           show the module definition and exit\n"
+           "  --set-password[=off]    set the password (asked twice on the terminal, or one line from a pipe;\n"
+           "                          the old one first when one is set) and turn protection on; =off turns\n"
+           "                          protection off\n"
            "  --help, --version       show this text or the version and exit\n"
            "  --                      every word after this one belongs to the command line\n";
 }
@@ -321,7 +332,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
             value = args[++at];
             eq = 0;
         }
-        if (row->takesValue && eq == std::string_view::npos)
+        if (row->takesValue && eq == std::string_view::npos && !row->valueOptional)
             return Fail(std::string("option --").append(name).append(" needs a value (--").append(name).append("=...)"));
         if (!row->takesValue && eq != std::string_view::npos)
             return Fail(std::string("option --").append(name).append(" takes no value"));
@@ -336,6 +347,12 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     for (size_t i = 0; i < words.size(); ++i) {
         if (i) o.commandLine += ' ';
         o.commandLine += words[i];
+    }
+    // The password is set without a display, a back end or a run.
+    if (o.passwordChange != PasswordChange::None) {
+        if (!o.commandLine.empty()) return Fail("--set-password goes without a command line ('" + o.commandLine + "')");
+        r.run = true;
+        return r;
     }
     // A named compositor that does not answer, beside a display: the session's X server, said once.
     if (!backendGiven && o.backend == BackendKind::Wayland && !wayland.reachable && haveDisplay) {

@@ -19,6 +19,10 @@ enum class BackendKind { X11, Headless, Wayland };
 // What ends a lock: the shared password of the profile, or the account's own through PAM.
 enum class Unlock { Shared, Account };
 
+// --set-password: set the password (asked on the terminal or read from a pipe), or turn
+// protection off; no run follows.
+enum class PasswordChange { None, Set, Off };
+
 struct Options {
     BackendKind backend = BackendKind::Headless;
     int width = 640;
@@ -36,6 +40,7 @@ struct Options {
     std::optional<uint32_t> windowId;   // --window-id as given
     bool framework = false;
     uint32_t frameworkWindow = 0;       // the X window to draw in; 0: the root window
+    PasswordChange passwordChange = PasswordChange::None;
     std::string commandLine;  // what remains, joined with single blanks ("/s" in framework mode)
     std::optional<Unlock> unlock;  // --unlock; unset: the profile's setting decides
     std::optional<int> readyFd;    // --ready-fd: gets a newline once the lock holds

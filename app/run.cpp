@@ -15,8 +15,10 @@
 #include "app/backends.h"
 #include "app/daemonize.h"
 #include "app/frame_writer.h"
+#include "app/language.h"
 #include "app/program_names.h"
 #include "app/record_space.h"
+#include "app/set_password.h"
 #include "app/terminate.h"
 #include "app/unlock.h"
 #include "lock/account_check.h"
@@ -193,6 +195,7 @@ int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBa
 }
 
 int Main(int argc, char** argv) {
+    InstallLanguage();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const char* display = std::getenv("DISPLAY");
     ParseOutcome parsed =
@@ -210,6 +213,7 @@ int Main(int argc, char** argv) {
     const bool realDisplay = options.backend == BackendKind::X11 || options.backend == BackendKind::Wayland;
     std::string error;
     if (!lock::KeepSecretsInProcess(error)) std::cerr << kProgramName << ": " << error << "\n";
+    if (options.passwordChange != PasswordChange::None) return ChangePasswordFromStdin(options.passwordChange);
     bool underLocker = false;
     win::backend::RelayedStart start;
     std::unique_ptr<win::backend::RelayedBackend> relayed = win::backend::JoinLocker(kLockFdVariable, underLocker, start, error);

@@ -17,7 +17,7 @@
 
 #include "auth/wire.h"
 #include "platform/kernel/monotonic.h"
-#include "platform/kernel/windows1252.h"
+#include "platform/keys/keymap.h"
 
 #ifndef KORVANE_LIBEXEC_DIR
 #define KORVANE_LIBEXEC_DIR "/usr/libexec/korvane-bitmap6"
@@ -105,7 +105,7 @@ void AccountCheck::Stop() {
 void AccountCheck::Finish(Verdict::State state) {
     Stop();
     verdict_.state = state;
-    verdict_.message = win::Utf8ToCp1252(said_.data(), said_.size(), kShownBytes);
+    verdict_.message = win::backend::Windows1252FromUtf8Replacing(said_, kShownBytes);
     explicit_bzero(said_.data(), said_.size());
     said_.clear();
 }
@@ -166,10 +166,9 @@ void AccountCheck::Start(const char* text, size_t length) {
     pidfd_ = PidFd(pid);
     fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
     deadline_ = win::backend::MonotonicMs() + options_.limitMs;
-    char utf8[kTextMax * 3];
-    const size_t n = win::Cp1252ToUtf8(text, length, utf8);
-    const bool sent = auth::Send(socket_, auth::Packet::Text, utf8, n);
-    explicit_bzero(utf8, sizeof utf8);
+    std::string utf8 = win::backend::Utf8FromWindows1252(std::string_view(text, length));
+    const bool sent = utf8.size() <= auth::kMaxPayload && auth::Send(socket_, auth::Packet::Text, utf8.data(), utf8.size());
+    explicit_bzero(utf8.data(), utf8.size());
     if (!sent) {
         Stop();
         return;

@@ -7,4 +7,5 @@
 #include "module/common/settings.h"
 #include "module/host/entry.h"
 #include "module/password/matching.h"
+#include "module/password/store.h"
 #include "module/resources/resources.h"

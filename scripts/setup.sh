@@ -12,11 +12,12 @@ export KORVANE_JOBS=$jobs KORVANE_PACKAGE_JOBS=${KORVANE_PACKAGE_JOBS:-$jobs} KO
 # What building the program and running it needs.
 run_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxrandr-dev libxinerama-dev
               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libwayland-dev wayland-protocols
-              libxkbcommon-dev fonts-liberation libpam0g-dev libpam-runtime)
+              libxkbcommon-dev fonts-liberation gettext
+              libpam0g-dev libpam-runtime)
 # The suite, the benchmarks and the X end-to-end tests.
 test_packages=(build-essential libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
                x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev libxtst-dev
-               xserver-xephyr procps x11-xserver-utils gdb)
+               xserver-xephyr procps x11-xserver-utils gdb python3)
 # The Debian package's build and its checks (scripts/check_package.sh), also in clean Debian roots.
 test_packages+=(debhelper dpkg-dev lintian desktop-file-utils debootstrap)
 # libFuzzer's runtime: Debian's clang only recommends it; the unversioned name follows each

@@ -31,4 +31,5 @@ extern WORD PasswordProtected;
 
 void LoadSaverStrings();
 void ReadSaverSettings();
-void WriteProfileNumber(const char* section, const char* key, int16_t value);
+// The write's result, which the module's own callers do not look at.
+BOOL WriteProfileNumber(const char* section, const char* key, int16_t value);

@@ -54,10 +54,10 @@ void ReadSaverSettings() {
     PasswordProtected = static_cast<WORD>(GetPrivateProfileInt(SaverSection, ProtectionKey, 0, ProfileFile));
 }
 
-void WriteProfileNumber(const char* section, const char* key, int16_t value) {
+BOOL WriteProfileNumber(const char* section, const char* key, int16_t value) {
     char text[8];  // "-32768" and its terminator
     wsprintf(text, kNumberFormat, value);
-    WritePrivateProfileString(section, key, text, ProfileFile);
+    return WritePrivateProfileString(section, key, text, ProfileFile);
 }
 
 namespace module {

@@ -1,4 +1,5 @@
-// The module's string table, in Windows-1252 bytes. A literal is split after each escape whose next
+// The module's string table, in Windows-1252 bytes; the three messages are shown texts, the rest
+// names of the settings, which no language changes. A literal is split after each escape whose next
 // letter would otherwise be read as another hex digit ("\xFC" "berein").
 #include <iterator>
 
@@ -13,9 +14,9 @@ const win::port::StringEntry kStrings[] = {
     {1001, "control.ini"},
     {1002, "ScreenSaver"},
     {1003, "Password"},
-    {1004, "Das neue Kennwort und die Kontrolleingabe stimmen nicht \xFC" "berein.\n\nVersuchen Sie es erneut."},
-    {1005, "\xC4" "ndere Kennwort..."},
-    {1006, "Das alte Kennwort stimmt nicht.\n\nPr\xFC" "fen Sie die Eingabe und versuchen Sie es erneut."},
+    {1004, "Das neue Kennwort und die Kontrolleingabe stimmen nicht \xFC" "berein.\n\nVersuchen Sie es erneut.", true},
+    {1005, "\xC4" "ndere Kennwort...", true},
+    {1006, "Das alte Kennwort stimmt nicht.\n\nPr\xFC" "fen Sie die Eingabe und versuchen Sie es erneut.", true},
     {1007, "Screen Saver.Korvane Dur6"},
 };
 

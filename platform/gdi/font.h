@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/windows1252.h"
 #include "platform/types.h"
 
 namespace win::gdi {
@@ -39,8 +38,8 @@ FontFace* FaceOf(HFONT font);
 const Glyph& GlyphOf(FontFace& face, uint8_t byte);
 int Height(const FontFace& face);
 
-// The Unicode character a Windows-1252 byte stands for (the kernel's text helpers have it).
-using win::Cp1252ToUnicode;
+// The Unicode character a Windows-1252 byte stands for (undefined bytes stand for themselves).
+uint32_t Cp1252ToUnicode(uint8_t byte);
 
 // The stock system font (bold), made by the object table.
 HFONT MakeStockFont();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "platform/types.h"
 
@@ -35,8 +36,17 @@ std::string ProfileDir();
 struct StringEntry {
     UINT id;
     const char* text;  // Windows-1252 bytes
+    bool shown = false;  // a text users read (translated), not a name the program looks things up by
 };
 void SetStringTable(const StringEntry* entries, size_t count);
+
+// The texts users read in the language of the run: each resource text (Windows-1252, as the
+// resources hold it) to the text shown in its place. Only shown texts go through it: strings
+// marked `shown`, dialog captions and control texts, the system menu. Empty: the resources' own.
+void SetTranslations(std::unordered_map<std::string, std::string> table);
+// `text`'s translation, else `text` itself; nullptr stays nullptr. Valid until the next
+// SetTranslations.
+const char* Translated(const char* text);
 
 // When set, srand() ignores its argument and seeds with this value.
 void ForceSeed(uint32_t seed);

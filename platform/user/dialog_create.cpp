@@ -1,6 +1,7 @@
-// Building a dialog from its template: dialog units, the window, its controls, WM_INITDIALOG, the
+// Building a dialog from its template: dialog units, the window, its controls (texts translated), WM_INITDIALOG, the
 // first focus, showing and activating it.
 #include "platform/gdi.h"
+#include "platform/kernel/port.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
 
@@ -19,7 +20,7 @@ namespace {
 bool CreateControls(HWND dialog, DialogData* d, HINSTANCE instance, const port::DialogTemplate& tmpl) {
     for (size_t i = 0; i < tmpl.count; ++i) {
         const port::DialogItem& it = tmpl.items[i];
-        HWND ctl = CreateWindowEx(0, it.className, it.text ? it.text : "", it.style | WS_CHILD | WS_VISIBLE,
+        HWND ctl = CreateWindowEx(0, it.className, it.text ? port::Translated(it.text) : "", it.style | WS_CHILD | WS_VISIBLE,
                                   UnitsToX(it.x, d->metrics), UnitsToY(it.y, d->metrics),
                                   UnitsToX(it.cx, d->metrics), UnitsToY(it.cy, d->metrics), dialog,
                                   static_cast<HMENU>(it.id), instance, nullptr);
@@ -57,7 +58,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const port::DialogTemplate& tmpl, HW
     const int16_t w = static_cast<int16_t>(UnitsToX(tmpl.cx, d->metrics) + in.left + in.right);
     const int16_t h = static_cast<int16_t>(UnitsToY(tmpl.cy, d->metrics) + in.top + in.bottom);
 
-    HWND dialog = CreateWindowEx(exStyle, kDialogClass, tmpl.caption ? tmpl.caption : "", style, x, y, w, h,
+    HWND dialog = CreateWindowEx(exStyle, kDialogClass, tmpl.caption ? port::Translated(tmpl.caption) : "", style, x, y, w, h,
                                  owner, 0, instance, &d);
     if (!dialog) return 0;
     if (!CreateControls(dialog, d.get(), instance, tmpl)) {

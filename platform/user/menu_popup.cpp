@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/kernel/port.h"
 #include "platform/state.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/internal.h"
@@ -27,6 +28,9 @@ const Entry kEntries[] = {
     {SC_CLOSE, "S&chlie\xDF" "en", "Alt+F4"},
 };
 constexpr int kCount = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
+
+// An item's text in the language of the run.
+const char* Label(const Entry& e) { return port::Translated(e.text); }
 
 struct Tracking {
     HWND owner = 0;
@@ -82,7 +86,7 @@ void Paint(HWND hwnd, const Tracking& t) {
         RECT area = row;
         area.left = static_cast<int16_t>(area.left + t.margin);
         area.right = static_cast<int16_t>(area.right - t.margin);
-        DrawText(hdc, kEntries[i].text, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(hdc, Label(kEntries[i]), -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         DrawText(hdc, kEntries[i].accelerator, -1, &area, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(hdc, oldFont);
@@ -95,7 +99,7 @@ HWND OpenMenu(Tracking& t) {
     HGDIOBJ oldFont = SelectObject(screen, GetStockObject(SYSTEM_FONT));
     int16_t width = 0, height = 0;
     for (const Entry& e : kEntries) {
-        const DWORD label = GetTextExtent(screen, e.text, static_cast<int16_t>(std::strlen(e.text)));
+        const DWORD label = GetTextExtent(screen, Label(e), static_cast<int16_t>(std::strlen(Label(e))));
         const DWORD accel = GetTextExtent(screen, e.accelerator, static_cast<int16_t>(std::strlen(e.accelerator)));
         width = std::max<int16_t>(width, static_cast<int16_t>(LOWORD(label) + LOWORD(accel)));
         height = std::max<int16_t>(height, static_cast<int16_t>(HIWORD(label)));
@@ -169,7 +173,7 @@ WPARAM Run(Tracking& t) {
                 if (closing) continue;
                 const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(msg.wParam)));
                 for (int i = 0; i < kCount; ++i) {
-                    const char* amp = std::strchr(kEntries[i].text, '&');
+                    const char* amp = std::strchr(Label(kEntries[i]), '&');
                     if (!amp || std::toupper(static_cast<unsigned char>(amp[1])) != c) continue;
                     Select(t, i);
                     if (Greyed(t, i)) break;

@@ -347,5 +347,34 @@ TEST(Options, AnyInputIsAnsweredSoundly) {
     }
 }
 
+TEST(Options, SetPasswordStandsAloneOrTakesOffAndNeedsNoDisplay) {
+    const struct {
+        Args args;
+        int exitCode;  // -1: it runs
+        PasswordChange change;
+    } cases[] = {
+        {{"--set-password"}, -1, PasswordChange::Set},
+        {{"--set-password=off"}, -1, PasswordChange::Off},
+        {{"--profile-dir=/p", "--set-password"}, -1, PasswordChange::Set},
+        {{"--set-password=off", "--set-password"}, -1, PasswordChange::Set},  // the last one counts
+        {{"--set-password=on"}, 2, PasswordChange::None},
+        {{"--set-password=OFF"}, 2, PasswordChange::None},
+        {{"--set-password", "/s"}, 2, PasswordChange::None},
+        {{"--set-password", "/c"}, 2, PasswordChange::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ParseOutcome r = ParseOptions(c.args, false);  // no display, no compositor
+        EXPECT_EQ(r.run, c.exitCode < 0) << r.err;
+        if (c.exitCode >= 0) {
+            EXPECT_EQ(r.exitCode, c.exitCode);
+            EXPECT_NE(r.err.find("--set-password"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.options.passwordChange, c.change);
+        }
+    }
+    EXPECT_NE(UsageText().find("--set-password[=off]"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace app

@@ -12,7 +12,8 @@ DESTDIR=$STAGE cmake --install "$BUILD" >"$E2E_TMP/install.log" 2>&1 || { cat "$
 ROOT=$STAGE$PREFIX
 
 for f in bin/korvane-bitmap6 share/man/man6/korvane-bitmap6.6 share/applications/korvane-bitmap6.desktop \
-    share/xscreensaver/config/korvane-bitmap6.xml; do
+    share/xscreensaver/config/korvane-bitmap6.xml share/locale/en/LC_MESSAGES/korvane-bitmap6.mo \
+    share/locale/de/LC_MESSAGES/korvane-bitmap6.mo; do
     [ -f "$ROOT/$f" ] || e2e_fail "$PREFIX/$f was not installed (DESTDIR honoured?)"
 done
 [ -x "$ROOT/bin/korvane-bitmap6" ] || e2e_fail "the program is not executable"

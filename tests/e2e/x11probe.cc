@@ -15,6 +15,7 @@
 //   x11probe hold-grab MS             grab the keyboard, print "held", keep it for MS milliseconds
 //   x11probe solid-png FILE W H RGB   write a W x H picture of one colour (hex RRGGBB); needs no display
 //   x11probe png-pixel FILE X Y       print a PNG file's pixel as RRGGBB; needs no display
+//   x11probe crop-png IN OUT RGB      write IN cut to the pixels not of colour RGB as OUT; needs no display
 //   x11probe paint-root RGB           give the root window a background of one colour (hex RRGGBB)
 //   x11probe make-window X Y W H RGB  create and map a plain window with a W/2 x H/2 square of the
 //                                     inverse colour drawn in its middle (kept after the probe
@@ -23,6 +24,7 @@
 //                                     W x H, its left half colour L, its right half R
 //   x11probe window-pixel WIN X Y     print the window's pixel as RRGGBB
 //   x11probe geometry WIN             print the window's X Y W H (root coordinates)
+//   x11probe capture WIN FILE         write what the window shows as a PNG file
 //   x11probe resize WIN W H           resize the window
 //   x11probe destroy WIN              destroy the window
 //   x11probe input-mask WIN           print the input events any client selects on the window (hex)
@@ -42,6 +44,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -236,6 +239,28 @@ int HoldGrab(long long ms) {
     return 0;
 }
 
+bool WriteRgbPng(const char* file, int w, int h, const std::vector<png_byte>& px) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, file, 0, px.data(), 0, nullptr) != 0;
+}
+
+bool ReadRgbPng(const char* file, int& w, int& h, std::vector<png_byte>& px) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file)) return false;
+    image.format = PNG_FORMAT_RGB;
+    px.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return false;
+    w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    return true;
+}
+
 int SolidPng(const char* file, int w, int h, unsigned long rgb) {
     std::vector<png_byte> px(static_cast<size_t>(w) * h * 3);
     for (size_t i = 0; i < px.size(); i += 3) {
@@ -243,27 +268,36 @@ int SolidPng(const char* file, int w, int h, unsigned long rgb) {
         px[i + 1] = static_cast<png_byte>(rgb >> 8);
         px[i + 2] = static_cast<png_byte>(rgb);
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, file, 0, px.data(), 0, nullptr) ? 0 : 1;
+    return WriteRgbPng(file, w, h, px) ? 0 : 1;
 }
 
 int PngPixel(const char* file, int x, int y) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file)) return 2;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return 2;
-    if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) return 2;
-    const png_byte* p = &px[(static_cast<size_t>(y) * image.width + x) * 3];
+    int w = 0, h = 0;
+    std::vector<png_byte> px;
+    if (!ReadRgbPng(file, w, h, px) || x < 0 || y < 0 || x >= w || y >= h) return 2;
+    const png_byte* p = &px[(static_cast<size_t>(y) * w + x) * 3];
     std::printf("%02x%02x%02x\n", p[0], p[1], p[2]);
     return 0;
+}
+
+// Cuts a PNG down to the smallest rectangle that holds every pixel not of colour `rgb` (a
+// dialog on a plain screen, as a screenshot of it alone).
+int CropPng(const char* in, const char* out, unsigned long rgb) {
+    int w = 0, h = 0;
+    std::vector<png_byte> px;
+    if (!ReadRgbPng(in, w, h, px)) return 2;
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const png_byte* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+            if (((unsigned long)p[0] << 16 | p[1] << 8 | p[2]) == rgb) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < 0) return 1;
+    std::vector<png_byte> cut;
+    for (int y = top; y <= bottom; ++y)
+        cut.insert(cut.end(), &px[(static_cast<size_t>(y) * w + left) * 3], &px[(static_cast<size_t>(y) * w + right + 1) * 3]);
+    return WriteRgbPng(out, right - left + 1, bottom - top + 1, cut) ? 0 : 1;
 }
 
 int PaintRoot(unsigned long rgb) {
@@ -322,6 +356,23 @@ int WindowPixel(Window win, int x, int y) {
     std::printf("%06lx\n", XGetPixel(image, 0, 0) & 0xFFFFFF);
     XDestroyImage(image);
     return 0;
+}
+
+// What window `win` shows, as a PNG file.
+int Capture(Window win, const char* file) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, win, &a)) return 2;
+    XImage* image = XGetImage(dpy, win, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                              ZPixmap);
+    if (!image) return 2;
+    std::vector<png_byte> px;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long v = XGetPixel(image, x, y);
+            px.insert(px.end(), {static_cast<png_byte>(v >> 16), static_cast<png_byte>(v >> 8), static_cast<png_byte>(v)});
+        }
+    XDestroyImage(image);
+    return WriteRgbPng(file, a.width, a.height, px) ? 0 : 1;
 }
 
 int Geometry(Window win) {
@@ -407,6 +458,7 @@ int FocusOn(Window win, long long timeoutMs) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     if (!std::strcmp(argv[1], "png-pixel") && argc == 5) return PngPixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (!std::strcmp(argv[1], "crop-png") && argc == 5) return CropPng(argv[2], argv[3], std::strtoul(argv[4], nullptr, 16));
     if (!std::strcmp(argv[1], "solid-png") && argc == 6)
         return SolidPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::strtoul(argv[5], nullptr, 16));
     dpy = XOpenDisplay(nullptr);
@@ -440,6 +492,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(cmd, "window-pixel") && argc == 5)
         rc = WindowPixel(Named(argv[2]), static_cast<int>(arg(3)), static_cast<int>(arg(4)));
     else if (!std::strcmp(cmd, "geometry") && argc == 3) rc = Geometry(Named(argv[2]));
+    else if (!std::strcmp(cmd, "capture") && argc == 4) rc = Capture(Named(argv[2]), argv[3]);
     else if (!std::strcmp(cmd, "resize") && argc == 5) {
         XResizeWindow(dpy, Named(argv[2]), static_cast<unsigned>(arg(3)), static_cast<unsigned>(arg(4)));
         XSync(dpy, False);

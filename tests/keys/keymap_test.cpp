@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/keys/keymap.h"
 #include "platform/user.h"
@@ -54,6 +55,52 @@ TEST(X11Keymap, TypedBytes) {
     for (const auto& c : cases) {
         int count = static_cast<int>(std::strlen(c.bytes));
         EXPECT_EQ(TypedByteFromKeysym(c.keysym, c.bytes, count), c.expected) << std::hex << c.keysym;
+    }
+}
+
+// A text from elsewhere (PAM's messages) is shown whatever it holds: what has no byte is a '?'.
+TEST(X11Keymap, Windows1252FromUtf8ReplacingShowsEverythingWithinItsLimit) {
+    const struct {
+        std::string utf8, ansi;
+    } cases[] = {
+        {"Konto gesperrt \xE2\x80\x93 noch 5 Minuten", "Konto gesperrt \x96 noch 5 Minuten"},
+        {"\xD0\xB0\xE2\x98\x83.", "??."},       // Cyrillic, a snowman
+        {"\xF0\x9F\x98\x80.", "?."},             // one '?' for a character beyond the basic plane
+        {"\xC0\xA4\xC3", "???"},                  // an overlong form, a sequence cut short: a '?' a byte
+        {std::string("a\0b", 3), "a?b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Windows1252FromUtf8Replacing(c.utf8, 100), c.ansi) << c.utf8;
+    EXPECT_EQ(Windows1252FromUtf8Replacing("\xC3\xA4\xC3\xA4\xC3\xA4", 2), "\xE4\xE4") << "the limit counts bytes out";
+}
+
+TEST(X11Keymap, Windows1252FromUtf8TakesOnlyWellFormedTextThatWindows1252Holds) {
+    const struct {
+        std::string utf8;
+        bool ok;
+        std::string ansi;
+    } cases[] = {
+        {"", true, ""},
+        {"Kennwort\n\t", true, "Kennwort\n\t"},                 // control characters stay
+        {"\xC3\xA4\xC3\x9F\xC3\xBF", true, "\xE4\xDF\xFF"},  // Latin-1's part
+        {"\xE2\x82\xAC\xE2\x80\xA6\xC5\xB8", true, "\x80\x85\x9F"},  // Windows-1252's own
+        {"\xC2\x81", false, ""},         // U+0081: a byte Windows-1252 leaves undefined
+        {"\xD0\xB0", false, ""},         // Cyrillic
+        {"\xF0\x9F\x98\x80", false, ""},  // beyond the basic plane
+        {"\xC3", false, ""},              // cut short
+        {"\xE2\x82", false, ""},
+        {"\xC0\xA4", false, ""},         // an overlong form of '$'
+        {"\xE0\x80\xA4", false, ""},
+        {"\x80", false, ""},              // a continuation byte alone
+        {"\xC3\x28", false, ""},         // a lead byte without its continuation
+        {"\xF8\x88\x80\x80\x80", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(Windows1252FromUtf8(c.utf8, out), c.ok) << c.utf8;
+        if (c.ok) {
+            EXPECT_EQ(out, c.ansi);
+            EXPECT_EQ(Utf8FromWindows1252(out), c.utf8);  // and back
+        }
     }
 }
 
