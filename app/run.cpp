@@ -18,14 +18,14 @@
 #include "app/language.h"
 #include "app/program_names.h"
 #include "app/record_space.h"
+#include "app/run_kind.h"
 #include "app/set_password.h"
 #include "app/terminate.h"
-#include "app/unlock.h"
-#include "lock/account_check.h"
-#include "lock/readiness.h"
-#include "lock/locker.h"
+#include "lock/handover.h"
+#include "lock/helpers.h"
 #include "lock/instance.h"
 #include "lock/no_dump.h"
+#include "lock/readiness.h"
 #include "platform/kernel/signals.h"
 #include "platform/png/png_io.h"
 #include "platform/backend/relayed/relayed.h"
@@ -90,7 +90,8 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::
     return backend;
 }
 
-int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance) {
+int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance,
+        bool underLocker) {
     const bool saverMode = IsSaverCommandLine(options.commandLine);
     resources::Install();
     // A second saver ends at once; it must neither cover the screen nor take the input.
@@ -110,7 +111,9 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
             if (std::string error = recorder->Error(); !error.empty()) {
                 std::cerr << kProgramName << ": " << error << "\n";
                 recordFailed = true;
-                CloseSaverWindow();
+                // Under a locker the recording stops and the lock goes on: a saver process that
+                // ended for it would only be started again.
+                if (!underLocker) CloseSaverWindow();
             }
         }
         if (options.ticks && ticks == *options.ticks) CloseSaverWindow();
@@ -126,7 +129,7 @@ int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, 
         recordFailed = true;
     }
     win::port::Stop();
-    return recordFailed ? 1 : code;
+    return recordFailed && !underLocker ? 1 : code;
 }
 
 void ApplySettings(const Options& options) {
@@ -136,27 +139,52 @@ void ApplySettings(const Options& options) {
     if (!options.profileDir.empty()) win::port::SetProfileDir(options.profileDir);
 }
 
-// A saver on a real display is a lock: this process becomes the small locker that holds the
-// display, and the saver runs beside it in a process of its own (lock/locker.h).
-int RunLocked(const Options& options, char** argv, int argc, lock::DisplayClaim& claim,
-              const module::Settings& read, const std::string& accountHelper, lock::Readiness& readiness) {
-    lock::LockerOptions locker;
-    module::Settings settings = read;
-    // Only the account's password ends the run: it is protected, whatever the profile says.
-    if (!accountHelper.empty()) settings.protectedOn = true;
-    locker.settings = settings;  // the locker keeps it for the whole run
-    locker.accountHelper = accountHelper;
-    locker.covered = [&readiness] { readiness.Ready(); };
+// A saver on a real display is a lock: this process becomes the locker (korvane-locker, found as
+// helpers.h says), which holds the display and starts the saver process from this program's own
+// file, handed over as a descriptor (lock/handover.h). Returns only when that cannot be done.
+int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim& claim, lock::Readiness& readiness) {
     std::string error;
-    int exitCode = 0;
-    auto backend = MakeBackend(options, error, exitCode, settings.protectedOn, settings.speed);
-    if (!backend) return Refused(error, exitCode, true);
-    locker.argv.assign(argv, argv + argc);
-    locker.endsByTicks = options.ticks.has_value();
-    locker.programName = kProgramName;
-    locker.lockFdVariable = kLockFdVariable;
-    locker.claim = &claim;
-    return lock::RunLocker(std::move(backend), locker);
+    const std::string locker = lock::FindHelper("korvane-locker", lock::OwnFile(), lock::PackageHelperDir(), error);
+    if (locker.empty()) return Refused(error + "; nothing was covered", 1, true);
+    lock::Handover handover;
+    handover.wayland = options.backend == BackendKind::Wayland;
+    handover.programName = kProgramName;
+    handover.lockFdVariable = kLockFdVariable;
+    handover.profileDir = win::port::ProfileDir();
+    handover.endsByTicks = options.ticks.has_value();
+    handover.saverArgv.assign(argv, argv + argc);
+    if (options.unlock) handover.unlock = *options.unlock == Unlock::Account ? "account" : "shared";
+    // Whoever waits for the lock to hold is the locker's to tell.
+    for (const lock::Readiness::Fd& f : readiness.KeepAcrossExec())
+        (f.newline ? handover.readyFds : handover.sleepLockFds).push_back(f.fd);
+    // The files the run needs are read before anything is opened, as for every run.
+    if (!options.desktop.empty()) {
+        win::backend::Picture desktop;
+        if (!win::backend::ReadPng(options.desktop, desktop, error)) return Refused(error, 2, true);
+        if ((handover.desktop = lock::DesktopPictureFd(desktop, error)) < 0) return Refused(error, 1, true);
+    }
+    if (!options.record.empty() && !PrepareRecordFolder(options.record, error)) return Refused(error, 2, true);
+    // Not close-on-exec: the locker keeps it to start every saver process from. O_PATH: a program
+    // file that may be run but not read still can be.
+    handover.saverProgram = open("/proc/self/exe", O_PATH);
+    if (handover.saverProgram < 0)
+        return Refused(std::string("cannot open the program's own file: ") + std::strerror(errno), 1, true);
+    lock::DisplayClaim::Handed handed;
+    if (claim.HandOver(handed)) {
+        handover.claimLock = handed.lock, handover.claimListen = handed.listen;
+        handover.claimKey = handed.key, handover.claimSocket = handed.socketPath;
+    }
+    std::vector<std::string> args = lock::LockerArguments(handover);
+    args.insert(args.begin(), "korvane-locker");
+    std::vector<char*> av;
+    for (std::string& a : args) av.push_back(a.data());
+    av.push_back(nullptr);
+    std::cout << std::flush;
+    std::cerr << std::flush;
+    std::fflush(nullptr);
+    execv(locker.c_str(), av.data());
+    return Refused("cannot start the locker " + locker + ": " + std::strerror(errno) + "; nothing was covered", 1,
+                   true);
 }
 
 // The saver process under a locker: the module on the locker's shared screen. The locker checks
@@ -186,13 +214,36 @@ int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBa
     win::port::SetLockAuthority(win::port::LockAuthority{
         start.protectedOn, [relayed, said](const char* typed) { return relayed->CheckPassword(typed, said.get()); },
         [said] { return *said; }});
-    const int code = Run(options, std::move(backend), false);
+    const int code = Run(options, std::move(backend), false, true);
     win::port::SetLockAuthority(std::nullopt);
     // Only an ending the module chose is told; anything else is a failure the locker recovers from.
     if (code == 0 && endFd >= 0) win::backend::TellLockerEnd(endFd, code);
     if (endFd >= 0) close(endFd);
     return code;
 }
+
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP end `run` as a close or a cancel would.
+template <typename Body>
+int WithEndingSignals(Body body) {
+    win::backend::signals::Install();
+    const int code = body();
+    win::backend::signals::Remove();
+    return code;
+}
+
+// Windows, a framework's window, the headless screen, an unprotected recording, or a second saver
+// that ends at once: the module runs here, on the back end the options name.
+int RunInOneProcess(const Options& options, uint16_t speed, bool anotherInstance) {
+    std::string error;
+    int exitCode = 0;
+    auto backend = MakeBackend(options, error, exitCode, false, speed);
+    if (!backend) return Refused(error, exitCode, IsSaverCommandLine(options.commandLine));
+    return Run(options, std::move(backend), anotherInstance);
+}
+
+}  // namespace
 
 int Main(int argc, char** argv) {
     InstallLanguage();
@@ -201,34 +252,34 @@ int Main(int argc, char** argv) {
     ParseOutcome parsed =
         ParseOptions(args, display && *display, std::getenv("XSCREENSAVER_WINDOW"), WaylandFromEnvironment());
     std::cout << parsed.out << std::flush;
-    // A saver process under a locker parses the locker's own command line: what there is to say
-    // of it (the compositor fallback) the locker has said.
+    // A saver process under a locker parses the command line the program had before it became the
+    // locker: what there is to say of it (the compositor fallback) was said then.
     if (!parsed.run || !std::getenv(kLockFdVariable)) std::cerr << parsed.err << std::flush;
     if (!parsed.run) return parsed.exitCode;
     const Options& options = parsed.options;
 
     ApplySettings(options);
-    resources::Install();  // the module's names of its settings, for the locker's reading of them
-    const bool saverMode = IsSaverCommandLine(options.commandLine);
-    const bool realDisplay = options.backend == BackendKind::X11 || options.backend == BackendKind::Wayland;
+    resources::Install();  // the module's names of its settings, for the start-up's reading of them
     std::string error;
     if (!lock::KeepSecretsInProcess(error)) std::cerr << kProgramName << ": " << error << "\n";
     if (options.passwordChange != PasswordChange::None) return ChangePasswordFromStdin(options.passwordChange);
-    bool underLocker = false;
+    RunFacts facts;
+    facts.saverMode = IsSaverCommandLine(options.commandLine);
+    facts.realDisplay = options.backend == BackendKind::X11 || options.backend == BackendKind::Wayland;
+    facts.framework = options.framework;
+    facts.recording = !options.record.empty();
     win::backend::RelayedStart start;
-    std::unique_ptr<win::backend::RelayedBackend> relayed = win::backend::JoinLocker(kLockFdVariable, underLocker, start, error);
-    if (underLocker && !relayed) {
+    std::unique_ptr<win::backend::RelayedBackend> relayed =
+        win::backend::JoinLocker(kLockFdVariable, facts.underLocker, start, error);
+    if (facts.underLocker && !relayed) {
         std::cerr << kProgramName << ": " << error << "\n";
         return 2;
     }
-    if (underLocker && (!realDisplay || !saverMode || options.framework || !options.record.empty())) {
-        std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
-        return 2;
-    }
-    // Whoever waits for the lock to hold: taken at once, so that nothing this run starts inherits
-    // them. The saver process has the locker's command line but none of its descriptors.
+    // Whoever waits for the lock to hold: taken at once, so that nothing this run starts but the
+    // locker inherits them. A saver process has the locker's command line but none of its
+    // descriptors, and --daemonize returns to the caller from here once the lock holds.
     lock::Readiness readiness;
-    if (!underLocker) {
+    if (!facts.underLocker) {
         if (!readiness.TakeFromEnvironment(kSleepLockVariable, error))
             std::cerr << kProgramName << ": " << error << "; it is left alone\n";
         if (options.readyFd && !readiness.Take(*options.readyFd, true, error)) {
@@ -238,58 +289,38 @@ int Main(int argc, char** argv) {
         if (options.daemonize)
             if (std::optional<int> parent = Daemonize(readiness)) return *parent;
     }
-    // Only a saver that covers a real screen claims it: a configure dialog left open must not keep
-    // a saver from starting. In framework mode the framework decides how many savers run, one per
-    // window; a saver process under a locker runs in the locker's place; recordings and headless
-    // runs cover no screen of anyone's.
-    const bool claims = saverMode && !options.framework && !underLocker && options.record.empty() &&
-                        options.backend != BackendKind::Headless;
-    lock::DisplayClaim claim = claims ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
-                                      : lock::DisplayClaim();
-    const bool anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
-
-    // The module's settings, read once before anything is covered, for whoever needs them: the
-    // back end (whether it locks), the locker, the recording's room. The saver process under a
-    // locker has the locker's word instead.
+    lock::DisplayClaim claim = ClaimsDisplay(facts)
+        ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
+        : lock::DisplayClaim();
+    facts.anotherInstance = claim.outcome() == lock::DisplayClaim::Outcome::Covered;
+    // The module's settings matter here only to a saver's recording: whether it must lock, and its
+    // room. Read then, once, before anything is covered. A lock's locker reads them itself, so
+    // this process never holds the stored form for it; a saver process has the locker's word.
     module::Settings settings;
     std::string settingsError;
-    bool settingsRead = !saverMode || underLocker || module::ReadSettings(1, settings, settingsError);
-
-    // From here on SIGINT, SIGTERM and SIGHUP end the run as a close or a cancel would.
-    win::backend::signals::Install();
-    int code = 0;
-    if (underLocker) {
-        code = RunForLocker(options, std::move(relayed), start);
-    } else if (realDisplay && saverMode && !options.framework && !anotherInstance && options.record.empty()) {
-        // Recordings are a tool, not a lock: they stay one process. A locker that cannot tell
-        // whether protection is on, or how the lock ends, covers nothing.
-        Unlock unlock = Unlock::Shared;
-        std::string warning, problem;
-        if (settingsRead && !ChosenUnlock(options, unlock, warning, settingsError)) settingsRead = false;
-        if (!warning.empty()) std::cerr << kProgramName << ": " << warning << "\n";
-        const std::string helper = unlock == Unlock::Account ? lock::FindAuthHelper() : std::string();
-        if (unlock == Unlock::Account) problem = AccountUnlockProblem(helper);
-        if (!settingsRead) {
-            std::cerr << kProgramName << ": " << settingsError << "; nothing was covered\n";
-            code = 1;
-        } else if (!problem.empty()) {
-            std::cerr << kProgramName << ": " << problem << "; nothing was covered\n";
-            code = 1;
-        } else {
-            code = RunLocked(options, argv, argc, claim, settings, helper, readiness);
-        }
-    } else {
-        // A running saver of ours covers this display already: that is the lock holding.
-        if (anotherInstance) readiness.Ready();
-        int exitCode = 0;
-        // A recording that covers a real screen still locks when protection is on; a profile that
-        // cannot be read counts as protected.
-        const bool lock = saverMode && realDisplay && !anotherInstance && (!settingsRead || settings.protectedOn);
-        auto backend = MakeBackend(options, error, exitCode, lock, settings.speed);
-        code = backend ? Run(options, std::move(backend), anotherInstance) : Refused(error, exitCode, saverMode);
+    if (facts.saverMode && facts.recording && !facts.underLocker) {
+        facts.settingsRead = module::ReadSettings(1, settings, settingsError);
+        facts.protectedOn = settings.protectedOn;
     }
-    win::backend::signals::Remove();
-    return code;
+
+    switch (KindOfRun(facts)) {
+        case RunKind::NotForALocker:
+            std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
+            return 2;
+        case RunKind::Lock:
+            return ExecLocker(options, argv, argc, claim, readiness);  // it handles the signals itself
+        case RunKind::SaverProcess:
+            return WithEndingSignals([&] { return RunForLocker(options, std::move(relayed), start); });
+        case RunKind::SecondSaver:
+            readiness.Ready();  // a running saver of ours covers this display: the lock holds
+            return WithEndingSignals([&] { return RunInOneProcess(options, settings.speed, true); });
+        case RunKind::Windows:
+        case RunKind::Framework:
+        case RunKind::Headless:
+        case RunKind::Recording:
+            return WithEndingSignals([&] { return RunInOneProcess(options, settings.speed, false); });
+    }
+    return 2;
 }
 
 }  // namespace app

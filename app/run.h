@@ -28,6 +28,9 @@ std::unique_ptr<win::backend::Backend> MakeBackend(const Options& options, std::
 // Starts the platform on `backend`, in saver mode covering the screen (unless `anotherInstance`:
 // that run ends at once and must not take the screen), and runs SaverWinMain with the options'
 // command line, ticks and recording. When the screen cannot be covered, prints why and ends with 1.
-int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance);
+// `underLocker`: the saver process's run, whose recording stops on a write error instead of
+// ending the run.
+int Run(const Options& options, std::unique_ptr<win::backend::Backend> backend, bool anotherInstance,
+        bool underLocker = false);
 
 }  // namespace app

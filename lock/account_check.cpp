@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 
@@ -19,17 +21,12 @@
 #include "platform/kernel/monotonic.h"
 #include "platform/keys/keymap.h"
 
-#ifndef KORVANE_LIBEXEC_DIR
-#define KORVANE_LIBEXEC_DIR "/usr/libexec/korvane-bitmap6"
-#endif
-
 extern char** environ;
 
 namespace lock {
 
 namespace {
 
-constexpr char kHelperName[] = "korvane-auth";
 // What PAM said, kept as it came (UTF-8) up to this much; the notice shows at most kShownBytes.
 constexpr size_t kSaidBytes = 1024;
 constexpr size_t kShownBytes = 255;
@@ -37,7 +34,13 @@ constexpr size_t kShownBytes = 255;
 constexpr size_t kTextMax = auth::kMaxPayload / 3;
 constexpr int kKilledWaitMs = 100;
 
-bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+// The service the helper starts PAM with.
+constexpr char kService[] = "korvane-bitmap6";
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 int PidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -59,16 +62,16 @@ bool Reaped(pid_t pid, int* status = nullptr) {
 
 }  // namespace
 
-std::string FindAuthHelper() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        std::string dir(self, static_cast<size_t>(n));
-        dir.resize(dir.rfind('/') + 1);
-        if (Executable(dir + kHelperName)) return dir + kHelperName;
+std::string AccountServiceProblem() {
+    const char* wrapped = std::getenv("PAM_WRAPPER");
+    const char* dir = std::getenv("PAM_WRAPPER_SERVICE_DIR");
+    if (wrapped && std::strcmp(wrapped, "1") == 0 && dir && *dir) {
+        if (IsFile(std::string(dir) + "/" + kService)) return {};
+    } else {
+        for (const char* folder : {"/etc/pam.d/", "/usr/lib/pam.d/"})
+            if (IsFile(folder + std::string(kService))) return {};
     }
-    const std::string installed = std::string(KORVANE_LIBEXEC_DIR) + "/" + kHelperName;
-    return Executable(installed) ? installed : std::string();
+    return std::string("--unlock=account: the PAM service file /etc/pam.d/") + kService + " is missing";
 }
 
 AccountCheck::AccountCheck(AccountCheckOptions options) : options_(std::move(options)) {}
@@ -124,7 +127,7 @@ void AccountCheck::Start(const char* text, size_t length) {
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string name = kHelperName;
+    std::string name = kAuthHelper;
     char* argv[] = {name.data(), nullptr};
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     int pair[2];

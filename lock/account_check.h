@@ -23,9 +23,14 @@ struct AccountCheckOptions {
     std::string programName = "korvane-bitmap6";  // for the one line a failed check writes
 };
 
-// Where the helper is: beside this program's own executable (a build tree), else in the
-// installed libexec folder. Empty when neither has one.
-std::string FindAuthHelper();
+// The helper's name, found as lock/helpers.h finds the program's helpers.
+inline constexpr char kAuthHelper[] = "korvane-auth";
+
+// Why the account's password cannot be checked here (no PAM service file for the helper), or
+// empty. The file is looked for where PAM looks (under libpam-wrapper, in tests, in the folder it
+// is told to read instead); finding it only spares the user a lock that no password could end:
+// PAM itself decides what the helper's check reads, and a missing stack is a failed check.
+std::string AccountServiceProblem();
 
 class AccountCheck : public Checker {
 public:

@@ -16,9 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
-#include "platform/port.h"
 
 namespace lock {
 
@@ -286,12 +284,39 @@ bool DisplayClaim::Answer() {
     return true;
 }
 
-DisplayClaim ClaimFromEnvironment(bool wayland, const char* programName) {
-    const std::string key = wayland ? WaylandDisplayKey(std::getenv("WAYLAND_DISPLAY"), std::getenv("WAYLAND_SOCKET"),
-                                                        std::getenv("XDG_RUNTIME_DIR"))
-                                    : XDisplayKey(std::getenv("DISPLAY"));
-    DisplayClaim claim = DisplayClaim::Take(win::port::InstanceClaimFolder(), key);
-    if (!claim.note().empty()) std::cerr << programName << ": " << claim.note() << "\n";
+bool DisplayClaim::HandOver(Handed& out) {
+    if (outcome_ != Outcome::Held || lock_ < 0 || listen_ < 0) return false;
+    for (int fd : {lock_, listen_})
+        if (fcntl(fd, F_SETFD, 0) != 0) return false;
+    out = Handed{lock_, listen_, key_, socketPath_};
+    lock_ = listen_ = -1;
+    outcome_ = Outcome::None;
+    return true;
+}
+
+DisplayClaim DisplayClaim::Adopt(const Handed& handed) {
+    DisplayClaim claim;
+    claim.outcome_ = Outcome::Unheld;
+    struct stat st {};
+    int listening = 0, domain = 0;
+    socklen_t len = sizeof listening, dlen = sizeof domain;
+    const bool fits = handed.lock >= 0 && handed.listen >= 0 && handed.lock != handed.listen &&
+                      fstat(handed.lock, &st) == 0 && S_ISREG(st.st_mode) &&
+                      getsockopt(handed.listen, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) == 0 && listening &&
+                      getsockopt(handed.listen, SOL_SOCKET, SO_DOMAIN, &domain, &dlen) == 0 && domain == AF_UNIX &&
+                      !handed.key.empty() && !handed.socketPath.empty();
+    if (!fits) {
+        for (int fd : {handed.lock, handed.listen})
+            if (fd > 2) close(fd);
+        claim.note_ = "the display's claim handed over is not one; locking without it";
+        return claim;
+    }
+    for (int fd : {handed.lock, handed.listen}) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const int flags = fcntl(handed.listen, F_GETFL);
+    if (flags >= 0) fcntl(handed.listen, F_SETFL, flags | O_NONBLOCK);
+    claim.outcome_ = Outcome::Held;
+    claim.lock_ = handed.lock, claim.listen_ = handed.listen;
+    claim.key_ = handed.key, claim.socketPath_ = handed.socketPath;
     return claim;
 }
 

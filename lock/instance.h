@@ -47,6 +47,18 @@ public:
     // Serves one waiting asker of our own user, without ever blocking. False when none waited.
     bool Answer();
 
+    // A held claim passed on through an exec (the program hands it to the locker): its two
+    // descriptors stay open across the exec, and this object no longer releases them. False, with
+    // nothing changed, when the claim is not held.
+    struct Handed {
+        int lock = -1, listen = -1;
+        std::string key, socketPath;
+    };
+    bool HandOver(Handed& out);
+    // The claim on the other side of the exec. Descriptors that are not a lock file and a
+    // listening local socket are closed and give no claim (Outcome::Unheld): the lock goes on.
+    static DisplayClaim Adopt(const Handed& handed);
+
 private:
     void Release();
 

@@ -15,6 +15,7 @@
 
 #include "lock/account_check.h"
 #include "lock/check_delay.h"
+#include "module/module.h"
 #include "platform/backend/relayed/bounded_input.h"
 #include "platform/kernel/monotonic.h"
 #include "platform/backend/relayed/relay.h"
@@ -147,7 +148,7 @@ bool Locker::Cover(std::string& error) {
     return true;
 }
 
-// The saver process: this program again, with the two sockets as descriptors 3 and 4 and the
+// The saver process: the program that handed the lock over, again, with the two sockets as descriptors 3 and 4 and the
 // first one's number in the environment. Everything it needs is prepared before fork, so the
 // child only calls what is safe there before exec.
 bool Locker::Start() {
@@ -191,7 +192,7 @@ bool Locker::Start() {
         // Out of the way of 3 and 4 first, then into place (dup2 leaves close-on-exec off).
         const int c = fcntl(control[1], F_DUPFD_CLOEXEC, 10), a = fcntl(answers[1], F_DUPFD_CLOEXEC, 10);
         if (c < 0 || a < 0 || dup2(c, 3) != 3 || dup2(a, 4) != 4) _exit(127);
-        execve("/proc/self/exe", args.data(), envp.data());
+        fexecve(o_.saverProgram, args.data(), envp.data());
         _exit(127);
     }
     close(control[1]), close(answers[1]);

@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "lock/instance.h"
-#include "module/module.h"
+#include "lock/settings.h"
 #include "platform/backend/backend.h"
 
 namespace lock {
 
 struct LockerOptions {
-    // The program's own command line, which each saver process gets again.
+    // The program's own command line, which each saver process gets again, and the program file
+    // it is exec'd from (a descriptor the program handed over, lock/handover.h).
     std::vector<std::string> argv;
-    module::Settings settings;
+    int saverProgram = -1;
+    // Read once by the locker itself before it covers (lock/settings.h), kept for the run.
+    Settings settings;
     // The run was asked to end after a number of ticks (--ticks): the saver process's end then
     // counts even under protection, since it is the caller's ending, not a wake.
     bool endsByTicks = false;

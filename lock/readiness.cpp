@@ -32,6 +32,11 @@ bool Readiness::Take(int fd, bool newline, std::string& error) {
     return true;
 }
 
+const std::vector<Readiness::Fd>& Readiness::KeepAcrossExec() {
+    for (const Fd& f : fds_) fcntl(f.fd, F_SETFD, fcntl(f.fd, F_GETFD) & ~FD_CLOEXEC);
+    return fds_;
+}
+
 bool Readiness::TakeFromEnvironment(const char* variable, std::string& error) {
     const char* value = std::getenv(variable);
     if (!value) return true;

@@ -26,15 +26,18 @@ public:
     bool TakeFromEnvironment(const char* variable, std::string& error);
     // Tells every descriptor taken, once.
     void Ready();
+    struct Fd {
+        int fd;
+        bool newline;
+    };
+    // The descriptors taken, made to survive an exec (into the locker, which takes them again);
+    // still closed by this one if the exec does not happen.
+    const std::vector<Fd>& KeepAcrossExec();
     // Closes every descriptor taken without a word (another process tells them).
     void Close();
     bool Empty() const { return fds_.empty(); }
 
 private:
-    struct Fd {
-        int fd;
-        bool newline;
-    };
     std::vector<Fd> fds_;
 };
 

@@ -90,7 +90,8 @@ echo "ok: lintian reports no error and no warning"
 listing=$(dpkg -c "$deb")
 for f in usr/bin/korvane-bitmap6 usr/share/man/man6/korvane-bitmap6.6.gz \
     usr/share/applications/korvane-bitmap6.desktop usr/share/xscreensaver/config/korvane-bitmap6.xml \
-    usr/libexec/xscreensaver/korvane-bitmap6 usr/share/icons/hicolor/32x32/apps/korvane-bitmap6.png \
+    usr/libexec/xscreensaver/korvane-bitmap6 usr/libexec/korvane-bitmap6/korvane-locker \
+    usr/share/icons/hicolor/32x32/apps/korvane-bitmap6.png \
     usr/share/doc/korvane-bitmap6/manual.md usr/share/doc/korvane-bitmap6/headless.md \
     usr/share/locale/en/LC_MESSAGES/korvane-bitmap6.mo usr/share/locale/de/LC_MESSAGES/korvane-bitmap6.mo \
     usr/libexec/korvane-bitmap6/korvane-auth etc/pam.d/korvane-bitmap6; do
@@ -109,6 +110,11 @@ label=$(sed -n 's/^label //p' <<<"$info")
 grep -qx "name KORVANE-SCRNSAVE" <<<"$info" || fail "--module-info gives no module name"
 grep -qx "@1 SCREENSAVERPROC" <<<"$info" || fail "--module-info lists no saver procedure"
 echo "ok: the unpacked program reports version $upstream and its module definition"
+
+locker=$root/usr/libexec/korvane-bitmap6/korvane-locker
+[ -x "$locker" ] || fail "the locker is not executable"
+bash "$here/scripts/check_locker_links.sh" "$locker" || fail "the packaged locker links font, PNG or dialog code"
+echo "ok: the packaged locker loads no font or PNG library"
 
 link=$root/usr/libexec/xscreensaver/korvane-bitmap6
 [ -L "$link" ] || fail "/usr/libexec/xscreensaver/korvane-bitmap6 is no link"

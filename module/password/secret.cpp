@@ -43,11 +43,7 @@ char* TakePlace(char* spare) {
 
 Secret::Secret() : text(TakePlace(spare_)) { text[0] = 0; }
 
-Secret::Secret(HWND dialog, int16_t id) : Secret() { GetDlgItemText(dialog, id, text, kPasswordBufferSize); }
-
 Secret::~Secret() {
     explicit_bzero(text, kPasswordBufferSize);
     if (text != spare_) placeTaken[static_cast<size_t>(text - LockedPage()) / kPasswordBufferSize] = false;
 }
-
-void LockStoredCopy() { (void)syscall(SYS_mlock, CurrentStoredPassword, sizeof CurrentStoredPassword); }

@@ -235,4 +235,18 @@ bool Document::EraseSection(std::string_view section) {
     });
 }
 
+// An optional '-', then decimal digits up to the first other byte, computed in 16 bits. A value
+// without any digit reads as the default, like a missing one.
+uint16_t IntOf(std::string_view value, int16_t defaultValue) {
+    size_t i = 0;
+    const bool negative = i < value.size() && value[i] == '-';
+    if (negative) ++i;
+    const size_t firstDigit = i;
+    uint16_t result = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        result = static_cast<uint16_t>(result * 10u + static_cast<unsigned>(value[i] - '0'));
+    if (i == firstDigit) return static_cast<uint16_t>(defaultValue);
+    return negative ? static_cast<uint16_t>(0u - result) : result;
+}
+
 }  // namespace win::profile

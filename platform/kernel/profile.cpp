@@ -39,7 +39,7 @@ int16_t CopyValue(const std::optional<std::string_view>& value, const char* defa
     if (!buffer || size <= 0) return 0;
     const std::string_view text = value ? value->substr(0, value->find('\0')) : (defaultValue ? defaultValue : "");
     const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);  // an empty value may have no bytes at all
     buffer[n] = 0;
     return static_cast<int16_t>(n);
 }
@@ -50,24 +50,6 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int16_t defaultV
     const std::optional<std::string> value = ReadValue(section, key, file);
     return value ? profile::IntOf(*value, defaultValue) : static_cast<UINT>(defaultValue);
 }
-
-namespace profile {
-
-// An optional '-', then decimal digits up to the first other byte, computed in 16 bits. A value
-// without any digit reads as the default, like a missing one.
-UINT IntOf(std::string_view value, int16_t defaultValue) {
-    size_t i = 0;
-    const bool negative = i < value.size() && value[i] == '-';
-    if (negative) ++i;
-    const size_t firstDigit = i;
-    uint16_t result = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        result = static_cast<uint16_t>(result * 10u + static_cast<unsigned>(value[i] - '0'));
-    if (i == firstDigit) return static_cast<UINT>(defaultValue);
-    return negative ? static_cast<UINT>(0u - result) : result;
-}
-
-}  // namespace profile
 
 int16_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                 int16_t size, const char* file) {

@@ -182,19 +182,25 @@ TEST_F(RunTest, TicksEndTheSaverWithZeroAndEveryTickIsRecorded) {
     EXPECT_FALSE(fs::exists(Path("frames/frame-00004.png")));
 }
 
-TEST_F(RunTest, AFrameThatCannotBeWrittenEndsTheRunWithOne) {
-    fs::create_directories(Path("frames/frame-00002.png"));  // a folder where the second frame goes
-    Options o = Parse({"--ticks=5", "--record=" + Path("frames"), "--size=16x16", "/s"});
-    std::string error;
-    int code = 0;
-    auto backend = MakeBackend(o, error, code);
-    ASSERT_NE(backend, nullptr) << error;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(app::Run(o, std::move(backend), false), 1);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("korvane-bitmap6: cannot write " + Path("frames/frame-00002.png"), 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    EXPECT_FALSE(fs::exists(Path("frames/frame-00003.png"))) << "recording stops";
+TEST_F(RunTest, AFrameThatCannotBeWrittenEndsTheRunWithOneButNotTheSaverUnderALocker) {
+    // Under a locker the run goes on to its own end (here the tick count) and ends as it would
+    // have: a saver process that ended for its recording would only be started again.
+    for (const bool underLocker : {false, true}) {
+        SCOPED_TRACE(underLocker);
+        fs::remove_all(Path("frames"));
+        fs::create_directories(Path("frames/frame-00002.png"));  // a folder where the second frame goes
+        Options o = Parse({"--ticks=5", "--record=" + Path("frames"), "--size=16x16", "/s"});
+        std::string error;
+        int code = 0;
+        auto backend = MakeBackend(o, error, code);
+        ASSERT_NE(backend, nullptr) << error;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app::Run(o, std::move(backend), false, underLocker), underLocker ? 0 : 1);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("korvane-bitmap6: cannot write " + Path("frames/frame-00002.png"), 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "said once";
+        EXPECT_FALSE(fs::exists(Path("frames/frame-00003.png"))) << "recording stops";
+    }
 }
 
 TEST_F(RunTest, ATenMinuteSaverRunEndsOnTheVirtualClock) {

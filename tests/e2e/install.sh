@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a staging folder (DESTDIR): the program, its man page, the desktop entry
-# that opens the configure dialog and the screen-saver framework's registration file, with the
-# names the module definition gives.
+# `cmake --install` into a staging folder (DESTDIR): the program, its locker, its man page, the
+# desktop entry that opens the configure dialog and the screen-saver framework's registration file,
+# with the names the module definition gives.
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 BUILD=$(cd "$(dirname "$E2E_PROGRAM")" && pwd)
@@ -11,12 +11,13 @@ STAGE=$E2E_TMP/stage
 DESTDIR=$STAGE cmake --install "$BUILD" >"$E2E_TMP/install.log" 2>&1 || { cat "$E2E_TMP/install.log" >&2; e2e_fail "cmake --install failed"; }
 ROOT=$STAGE$PREFIX
 
-for f in bin/korvane-bitmap6 share/man/man6/korvane-bitmap6.6 share/applications/korvane-bitmap6.desktop \
-    share/xscreensaver/config/korvane-bitmap6.xml share/locale/en/LC_MESSAGES/korvane-bitmap6.mo \
-    share/locale/de/LC_MESSAGES/korvane-bitmap6.mo; do
+for f in bin/korvane-bitmap6 libexec/korvane-bitmap6/korvane-locker share/man/man6/korvane-bitmap6.6 \
+    share/applications/korvane-bitmap6.desktop share/xscreensaver/config/korvane-bitmap6.xml \
+    share/locale/en/LC_MESSAGES/korvane-bitmap6.mo share/locale/de/LC_MESSAGES/korvane-bitmap6.mo; do
     [ -f "$ROOT/$f" ] || e2e_fail "$PREFIX/$f was not installed (DESTDIR honoured?)"
 done
 [ -x "$ROOT/bin/korvane-bitmap6" ] || e2e_fail "the program is not executable"
+[ -x "$ROOT/libexec/korvane-bitmap6/korvane-locker" ] || e2e_fail "the locker is not executable"
 find "$STAGE" -type f | grep -v "^$STAGE$PREFIX/" && e2e_fail "files outside the prefix"
 e2e_pass "everything lands under DESTDIR$PREFIX"
 
@@ -50,7 +51,7 @@ warnings=$(groff -man -Tutf8 -ww -z "$man" 2>&1)
 text=$(MANWIDTH=200 man -l "$man" 2>/dev/null)
 for want in "KORVANE-BITMAP6(6)" "$LABEL" "/s, -s, s" "/c, -c, c" "--window-id=ID" "--root" "--record=DIR" \
     "[Screen Saver.Korvane Dur6] Speed" "default 250" "PWProtected" "introType" "[ScreenSaver] Password" \
-    "XSCREENSAVER_WINDOW" "KORVANE_PROFILE_DIR" "EXIT STATUS" "SIGTERM" "korvane-bitmap6 --root \\n" \
+    "XSCREENSAVER_WINDOW" "KORVANE_PROFILE_DIR" "korvane-locker" "EXIT STATUS" "SIGTERM" "korvane-bitmap6 --root \\n" \
     "SCREENSAVERPROC" "ABOUTDLGPROC" "ordinal 8"; do
     grep -qF -- "$want" <<<"$text" || e2e_fail "the man page does not show '$want'"
 done

@@ -14,6 +14,12 @@ namespace x11 {
 
 namespace {
 
+// Until the cover shows, a saver-only back end shows nothing of its own.
+class NoWindows final : public Session {
+public:
+    explicit NoWindows(Connection& connection) : Session(connection) {}
+};
+
 class X11Backend final : public Backend {
 public:
     bool Open(X11Options options, std::string& error);
@@ -65,7 +71,8 @@ bool X11Backend::Open(X11Options options, std::string& error) {
     if (!connection_.Open(options.programName, target, error)) return false;
     // Under a locker the locker says it, once, for the screen it holds.
     if (underLocker) QuietWhenConnectionLost();
-    windows_ = std::make_unique<TopLevelSession>(connection_, options.programName, std::move(options.icon));
+    if (options.saverOnly) windows_ = std::make_unique<NoWindows>(connection_);
+    else windows_ = std::make_unique<TopLevelSession>(connection_, options.programName, std::move(options.icon));
     if (target) saver_ = std::make_unique<EmbeddedSession>(connection_, *target, underLocker);
     else saver_ = std::make_unique<CoverSession>(connection_, options.programName);
     desktop_ = std::move(options.desktop);

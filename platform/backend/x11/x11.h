@@ -30,6 +30,9 @@ struct X11Options {
     // locker keeps the cover and hands on the input. -1: no locker.
     int lockerSegment = -1;
     int lockerWidth = 0, lockerHeight = 0;
+    // The locker: saver mode on the root and nothing else. No top-level windows are ever shown,
+    // so their session (and the icon) is not made.
+    bool saverOnly = false;
 };
 
 // Opens the display named by $DISPLAY. Returns nullptr and a one-line `error` when the display
