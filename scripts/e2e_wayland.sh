@@ -1,27 +1,31 @@
 # Shared by the Wayland end-to-end scripts (tests/e2e/wayland_*.sh), on top of e2e_lib.sh: a
-# private headless sway, run by an unprivileged user when the tests run as root (sway refuses
-# root), with its own runtime folder; the program, grim, wtype and our probe run as that user too.
-# Every wait is for an event (a line from a pipe, a process ending) with a time limit.
+# private headless compositor (sway or labwc), run by an unprivileged user when the tests run as
+# root (sway refuses root), with its own runtime folder; the program, grim, wtype and our probe run
+# as that user too. Every wait is for an event (a line from a pipe, a process ending) with a time
+# limit.
 #
 # A script sources this file with the program's path as its first argument.
 
 #
-# Two compositors: Debian 12's sway 1.7 on this machine (input inhibitor and layer shell) and
-# Debian 13's sway 1.10 (session lock, no inhibitor), which runs from a Debian 13 root made by
-# scripts/debian_root.sh (KORVANE_SWAY_ROOT may name a ready one) and meets the program under
-# test at a socket inside that root. A test script that calls wl_each_compositor runs once under
-# each compositor that WL_COMPOSITORS lists (default "host trixie", on Debian 13 "host");
-# WL_COMPOSITOR is the one of this run.
+# Three compositors: Debian 12's sway 1.7 on this machine (input inhibitor and layer shell),
+# Debian 13's sway 1.10 (session lock, no inhibitor) and Debian 13's labwc 0.8 (session lock, no
+# inhibitor; a wlroots compositor of its own). Debian 13's run from a Debian 13 root made by
+# scripts/debian_root.sh (KORVANE_SWAY_ROOT may name a ready one) and meet the program under test
+# at a socket inside that root. A test script that calls wl_each_compositor runs once under each
+# compositor that WL_COMPOSITORS lists (default "host trixie labwc", on Debian 13 "host labwc",
+# where this machine's own sway and labwc are Debian 13's), less those WL_LEAVE_OUT names (the
+# build registers labwc's runs as tests of their own); WL_COMPOSITOR is the one of this run.
 
 # wl_each_compositor ARGS...: runs the calling script again under each compositor and ends with
 # the outcome of all: 1 when any run failed, 77 when none failed but one was skipped, else 0.
 # With WL_COMPOSITOR given (as in such a run) it does nothing.
 wl_each_compositor() {
     [ -z "$WL_COMPOSITOR_GIVEN" ] || return 0
-    local which rc failed=0 skipped=0 compositors="host trixie"
+    local which rc failed=0 skipped=0 compositors="host trixie labwc"
     # On Debian 13 this machine's sway is Debian 13's: once is enough.
-    grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null && compositors=host
+    grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null && compositors="host labwc"
     for which in ${WL_COMPOSITORS:-$compositors}; do
+        [[ " ${WL_LEAVE_OUT:-} " != *" $which "* ]] || continue
         echo "=== under $(wl_compositor_name "$which")"
         rc=0
         WL_COMPOSITOR=$which bash "$0" "$@" || rc=$?
@@ -41,6 +45,7 @@ wl_compositor_name() {
     case $1 in
         host) echo "this machine's sway" ;;
         trixie) echo "Debian 13's sway" ;;
+        labwc) echo "Debian 13's labwc" ;;
         *) echo "an unknown compositor '$1'" ;;
     esac
 }
@@ -52,6 +57,8 @@ WL_PROBE=$(dirname "$E2E_PROGRAM")/korvane-waylandprobe
 WL_SEAM=$(dirname "$E2E_PROGRAM")/korvane-waylandseam
 WL_COMPOSITOR_GIVEN=${WL_COMPOSITOR:-}
 WL_COMPOSITOR=${WL_COMPOSITOR:-host}
+# sway or labwc: what starts, and which tools talk to it.
+case $WL_COMPOSITOR in labwc) WL_KIND=labwc ;; *) WL_KIND=sway ;; esac
 WL_RUN=$E2E_TMP/run
 WL_ROOT=""      # the Debian 13 root, when sway runs from it
 WL_RUN_IN=""    # WL_RUN as seen inside that root
@@ -99,26 +106,46 @@ wl_tool() {
         ${WL_SWAYSOCK:+SWAYSOCK=$WL_SWAYSOCK} "$@"
 }
 
-# wl_swaymsg ARGS...: a command to the running sway.
-wl_swaymsg() { wl_tool swaymsg "$@"; }
+# wl_swaymsg ARGS...: a command to the running sway. Under another compositor the run is skipped
+# there, saying so: it has no swaymsg (labwc's outputs are set with wlr-randr through wl_tool).
+wl_swaymsg() {
+    [ "$WL_KIND" = sway ] || wl_skip "'swaymsg $*' is sway's own, and $(wl_compositor_name "$WL_COMPOSITOR") has no swaymsg"
+    wl_tool swaymsg "$@"
+}
 
-# wl_use_root: finds the Debian 13 root (made once, then reused) and the test user in it with
-# the same ids as here; skips when there is none.
+# wl_end_compositor: asks the compositor to end, as a session's end does.
+wl_end_compositor() {
+    if [ "$WL_KIND" = sway ]; then wl_swaymsg exit >/dev/null 2>&1 || true
+    else kill -TERM "$WL_SWAY_PID" 2>/dev/null || true
+    fi
+}
+
+# wl_use_root [NAME LIST GIVEN]: finds the Debian 13 root (made once, then reused; NAME, default
+# sway-trixie, with the packages of `scripts/setup.sh packages LIST`, default wayland-root, or
+# the ready one that GIVEN names, default KORVANE_SWAY_ROOT) and the test user in it with the same
+# ids as here; skips when there is none.
 wl_use_root() {
+    local name=sway-trixie list=wayland-root given=${KORVANE_SWAY_ROOT:-}
+    [ $# -eq 0 ] || name=$1 list=$2 given=${3:-}
     [ "$(id -u)" -eq 0 ] || wl_skip "Debian 13's sway runs from a root folder: the tests must run as root"
     local tool
     for tool in unshare nsenter chroot; do
         command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
     done
-    if [ -n "${KORVANE_SWAY_ROOT:-}" ]; then
-        WL_ROOT=$KORVANE_SWAY_ROOT
+    if [ -n "$given" ]; then
+        WL_ROOT=$given
     elif [ -f "$E2E_ROOT/scripts/debian_root.sh" ]; then
-        WL_ROOT=$(bash "$E2E_ROOT/scripts/debian_root.sh" trixie sway-trixie sway swaybg grim wtype wayland-utils |
+        # The list is scripts/setup.sh's, which makes the root ahead of the tests.
+        local packages
+        packages=$(bash "$E2E_ROOT/scripts/setup.sh" packages "$list") ||
+            wl_skip "scripts/setup.sh names no packages for the Debian 13 root"
+        # shellcheck disable=SC2086 # names, split on purpose
+        WL_ROOT=$(bash "$E2E_ROOT/scripts/debian_root.sh" trixie "$name" $packages |
                   tail -1) || wl_skip "scripts/debian_root.sh could not make the Debian 13 root"
     else
         wl_skip "no scripts/debian_root.sh to make the Debian 13 root with"
     fi
-    for tool in sway grim wtype swaymsg setpriv; do
+    for tool in $(wl_tools) setpriv; do
         [ -x "$WL_ROOT/usr/bin/$tool" ] || wl_skip "the Debian 13 root $WL_ROOT has no $tool"
     done
     WL_UID=$(id -u "$WL_USER") WL_GID=$(id -g "$WL_USER")
@@ -137,22 +164,39 @@ wl_use_root() {
     trap 'e2e_cleanup; rm -rf "$WL_RUN"' EXIT
 }
 
-# wl_start_sway WIDTH HEIGHT [OUTPUTS]: starts headless sway (WL_COMPOSITOR's) with one output
-# of that size (or OUTPUTS of them side by side) and exports WAYLAND_DISPLAY once it runs. The X
-# probe of the build serves for its picture helpers (they need no display).
+# wl_tools: the compositor's programs that a run needs.
+wl_tools() {
+    case $WL_KIND in
+        sway) echo sway swaymsg grim wtype ;;
+        labwc) echo labwc wlr-randr grim wtype ;;
+        *) echo kwin_wayland mutter dbus-run-session ;;
+    esac
+}
+
+# wl_start_sway WIDTH HEIGHT [OUTPUTS]: starts the headless compositor of WL_COMPOSITOR (sway, or
+# labwc) with one output of that size (or OUTPUTS of them side by side) and exports
+# WAYLAND_DISPLAY once it runs. The X probe of the build serves for its picture helpers (they
+# need no display).
 wl_start_sway() {
     local tool
     for tool in setpriv; do
         command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
     done
+    local here=host
     case $WL_COMPOSITOR in
-        host)
-            for tool in sway grim wtype swaymsg; do
-                command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
-            done ;;
-        trixie) wl_use_root ;;
-        *) e2e_fail "WL_COMPOSITOR=$WL_COMPOSITOR names no compositor (host or trixie)" ;;
+        host) ;;
+        trixie) here=root ;;
+        # Debian 13's labwc: this machine's own on Debian 13, else the root's.
+        labwc) grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null || here=root ;;
+        *) e2e_fail "WL_COMPOSITOR=$WL_COMPOSITOR names no compositor (host, trixie or labwc)" ;;
     esac
+    if [ "$here" = root ]; then
+        wl_use_root
+    else
+        for tool in $(wl_tools); do
+            command -v "$tool" >/dev/null || wl_skip "$tool is not installed"
+        done
+    fi
     [ -x "$WL_PROBE" ] || wl_skip "$WL_PROBE is not built"
     if [ "$(id -u)" -eq 0 ] && ! id "$WL_USER" >/dev/null 2>&1; then
         wl_skip "the user $WL_USER does not exist (scripts/setup.sh makes it)"
@@ -174,23 +218,55 @@ wl_start_sway() {
     mkfifo "$WL_RUN/ready"
     wl_own "$WL_RUN/ready"
     local run_in=${WL_RUN_IN:-$WL_RUN} conf=$WL_RUN/sway.conf
-    local outputs=${3:-1} n
-    for ((n = 1; n <= outputs; n++)); do
-        echo "output HEADLESS-$n mode ${1}x${2} position $(( (n - 1) * $1 )) 0"
-    done >"$conf"
-    cat >>"$conf" <<CONF
+    local outputs=${3:-1} n swaybg=0 compositor
+    # The grey that sway 1.7 shows without a background, on every compositor (sway 1.10's own is
+    # black, which a test could not tell from a cover; labwc draws none, and grim reads swaybg's
+    # grey there shaded toward the edges, 101010 at the corners: dark, never black).
+    if [ -x "${WL_ROOT:-}/usr/bin/swaybg" ] || { [ -z "$WL_ROOT" ] && command -v swaybg >/dev/null; }; then
+        swaybg=1
+    fi
+    if [ "$WL_KIND" = sway ]; then
+        for ((n = 1; n <= outputs; n++)); do
+            echo "output HEADLESS-$n mode ${1}x${2} position $(( (n - 1) * $1 )) 0"
+        done >"$conf"
+        cat >>"$conf" <<CONF
 default_border none
 default_floating_border none
 focus_follows_mouse no
 xwayland disable
 exec sh -c "printenv SWAYSOCK >$run_in/swaysock; printenv WAYLAND_DISPLAY >$run_in/ready"
 CONF
-    # The grey that sway 1.7 shows without a background, on every sway (1.10's own is black,
-    # which a test could not tell from a cover).
-    if [ -x "${WL_ROOT:-}/usr/bin/swaybg" ] || { [ -z "$WL_ROOT" ] && command -v swaybg >/dev/null; }; then
-        echo "output * bg #3f3f3f solid_color" >>"$conf"
+        [ "$swaybg" = 0 ] || echo "output * bg #3f3f3f solid_color" >>"$conf"
+        chmod 0644 "$conf"
+        compositor=(sway -c "$run_in/sway.conf")
+    else
+        # labwc with its defaults but for the keys: one binding of a key no test types replaces
+        # its own (Alt+Space, Alt+Tab, Alt+F4 ... are the program's here, as under sway). Its
+        # outputs are given their sizes through the output-management protocol before the script
+        # says it is ready.
+        install -d -m 0755 "$WL_RUN/labwc"
+        cat >"$WL_RUN/labwc/rc.xml" <<'RC'
+<?xml version="1.0"?>
+<labwc_config>
+  <keyboard>
+    <keybind key="W-F12"><action name="Reconfigure"/></keybind>
+  </keyboard>
+</labwc_config>
+RC
+        chmod 0644 "$WL_RUN/labwc/rc.xml"
+        conf=$WL_RUN/labwc-start.sh
+        {
+            printf 'wlr-randr'
+            for ((n = 1; n <= outputs; n++)); do
+                printf ' --output HEADLESS-%s --custom-mode %sx%s --pos %s,0' "$n" "$1" "$2" $(( (n - 1) * $1 ))
+            done
+            printf ' || exit 1\n'
+            [ "$swaybg" = 0 ] || echo "swaybg -c '#3f3f3f' &"
+            echo "printenv WAYLAND_DISPLAY >$run_in/ready"
+        } >"$conf"
+        chmod 0644 "$conf"
+        compositor=(labwc -C "$run_in/labwc" -s "sh $run_in/labwc-start.sh")
     fi
-    chmod 0644 "$conf"
     local env=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$outputs)
     if [ -n "$WL_ROOT" ]; then
         # Its own mounts, gone with it: tests that run at once share the root, not its mounts.
@@ -201,10 +277,10 @@ CONF
             exec chroot "$root" "$@"' sh "$WL_ROOT" \
             setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups -- \
             env -i PATH=/usr/bin:/bin HOME=/ XDG_RUNTIME_DIR="$WL_RUN_IN" "${env[@]}" \
-            sway -c "$WL_RUN_IN/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
+            "${compositor[@]}" >"$E2E_TMP/sway.log" 2>&1 &
     else
         WL_EXTRA_ENV="${env[*]}" wl_prefix
-        "${WL_PREFIX[@]}" sway -c "$conf" >"$E2E_TMP/sway.log" 2>&1 &
+        "${WL_PREFIX[@]}" "${compositor[@]}" >"$E2E_TMP/sway.log" 2>&1 &
     fi
     WL_SWAY_PID=$!
     E2E_PIDS+=($!)
@@ -213,12 +289,19 @@ CONF
     exec {ready}<>"$WL_RUN/ready"
     if ! read -r -t 20 -u "$ready" name || [ -z "$name" ]; then
         cat "$E2E_TMP/sway.log" >&2
-        e2e_fail "sway did not start"
+        e2e_fail "$(wl_compositor_name "$WL_COMPOSITOR") did not start"
     fi
     exec {ready}<&-
-    WL_SWAYSOCK=$(cat "$WL_RUN/swaysock")
+    WL_SWAYSOCK=""
+    [ "$WL_KIND" != sway ] || WL_SWAYSOCK=$(cat "$WL_RUN/swaysock")
     export WAYLAND_DISPLAY=$name
     unset DISPLAY XSCREENSAVER_WINDOW
+    # labwc draws its pointer with no pointer device as well, where a test looks for the desktop
+    # (100, 100): it is parked once, left of the middle, where no test looks.
+    if [ "$WL_KIND" = labwc ]; then
+        echo "move 24 $(($2 * 7 / 12))" | wl_as_user "$WL_PROBE" pointer >/dev/null ||
+            e2e_fail "could not park labwc's pointer"
+    fi
 }
 
 # wl_start_desktop RRGGBB: a window of one colour that fills the output (the desktop); its key

@@ -23,11 +23,20 @@ test_packages+=(debhelper dpkg-dev lintian desktop-file-utils debootstrap)
 # libFuzzer's runtime: Debian's clang only recommends it; the unversioned name follows each
 # release's clang (14 on Debian 12, 19 on Debian 13).
 test_packages+=(libclang-rt-dev)
-# The Wayland end-to-end tests under headless sway.
-test_packages+=(sway wtype grim)
 # The account password's tests: the real libpam under libpam-wrapper with pam_matrix; as root, a
 # throwaway account (useradd, chpasswd, setpriv).
 test_packages+=(libpam-wrapper passwd util-linux)
+# The Wayland end-to-end tests under headless sway.
+test_packages+=(sway wtype grim)
+# Debian 13's compositors for them (sway 1.10, labwc 0.8), in a Debian 13 root made by
+# scripts/debian_root.sh on other systems (scripts/e2e_wayland.sh asks for this list).
+wayland_root_packages=(sway swaybg labwc wlr-randr grim wtype wayland-utils)
+# KDE's and GNOME's compositors (KWin 6.3, mutter 48), headless, in a Debian 13 root of their own.
+desktops_root_packages=(kwin-wayland mutter dbus dbus-user-session wayland-utils)
+# On Debian 13 the machine's own labwc is Debian 13's.
+if grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null; then
+    test_packages+=(labwc wlr-randr swaybg)
+fi
 
 install_missing() {  # install_missing PACKAGE...
     local missing=()
@@ -95,7 +104,10 @@ case "$what" in
         # Debian 13's compositor for the Wayland tests, made once here rather than by the first
         # test that needs it (within its time limit).
         if [ "$(id -u)" -eq 0 ] && ! grep -qx 'VERSION_CODENAME=trixie' /etc/os-release; then
-            bash "$here/scripts/debian_root.sh" trixie sway-trixie sway swaybg grim wtype wayland-utils >/dev/null
+            bash "$here/scripts/debian_root.sh" trixie sway-trixie "${wayland_root_packages[@]}" >/dev/null
+        fi
+        if [ "$(id -u)" -eq 0 ]; then
+            bash "$here/scripts/debian_root.sh" trixie desktops-trixie "${desktops_root_packages[@]}" >/dev/null
         fi
         cd "$here/build/test"
         ctest -j "$jobs" --output-on-failure --timeout 300
@@ -104,11 +116,13 @@ case "$what" in
         case "${2:-}" in
             run) printf '%s\n' "${run_packages[@]}" ;;
             test) printf '%s\n' "${run_packages[@]}" "${test_packages[@]}" ;;
-            *) echo "usage: scripts/setup.sh packages run|test" >&2; exit 2 ;;
+            wayland-root) printf '%s\n' "${wayland_root_packages[@]}" ;;
+            desktops-root) printf '%s\n' "${desktops_root_packages[@]}" ;;
+            *) echo "usage: scripts/setup.sh packages run|test|wayland-root|desktops-root" >&2; exit 2 ;;
         esac
         ;;
     *)
-        echo "usage: scripts/setup.sh run|test|packages run|test" >&2
+        echo "usage: scripts/setup.sh run|test|packages run|test|wayland-root|desktops-root" >&2
         exit 2
         ;;
 esac

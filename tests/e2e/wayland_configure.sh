@@ -48,9 +48,13 @@ CAPTION_X=612 CAPTION_Y=313 MENU_X=522 MENU_Y=334
 start_dialog
 [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" = 000080 ] ||
     e2e_fail "the dialog's caption is not the active one: $(wl_pixel $CAPTION_X $CAPTION_Y)"
-app_ids=$(wl_swaymsg -t get_tree | grep -o '"app_id": *"[^"]*"' | tr '\n' ' ')
-[[ "$app_ids" =~ \"korvane-bitmap6\" ]] || e2e_fail "no window with the program's name as its app id: $app_ids"
-e2e_pass "the configure dialog shows over the desktop, active, with the program's name as its app id"
+if [ "$WL_KIND" = sway ]; then
+    app_ids=$(wl_swaymsg -t get_tree | grep -o '"app_id": *"[^"]*"' | tr '\n' ' ')
+    [[ "$app_ids" =~ \"korvane-bitmap6\" ]] || e2e_fail "no window with the program's name as its app id: $app_ids"
+    e2e_pass "the configure dialog shows over the desktop, active, with the program's name as its app id"
+else
+    e2e_pass "the configure dialog shows over the desktop, active (its app id is read through swaymsg, under sway only)"
+fi
 # The focus starts in the interval field: replace 250 by 75, tick "Kennwortschutz" by its
 # mnemonic (Enter still means the default button, OK), press Enter.
 wl_type -k End -k BackSpace -k BackSpace -k BackSpace -k BackSpace 75
@@ -83,13 +87,18 @@ e2e_pass "SIGTERM cancels the configure dialog: exit 1, nothing written, the win
 
 # The change-password dialog opens above its owner (a toplevel with the dialog as parent), which
 # is no longer the active one; SIGTERM cancels both.
+# Where the compositor puts the new dialog is its own: sway leaves the owner's caption in sight,
+# inactive; labwc centres the new dialog over it, across the owner's middle row.
 start_dialog
-wl_type -M alt k -m alt -M alt s -m alt
+wl_type -M alt k -m alt
+before=$(wl_pixels 380 384 264 1)
+came() { [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] || [ "$(wl_pixels 380 384 264 1)" != "$before" ]; }
+wl_type -M alt s -m alt
 for ((i = 0; i < 25; i++)); do
-    [ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] && break
+    came && break
     e2e_still_running 0.2 || e2e_fail "the configure run ended (exit $E2E_RC)"
 done
-[ "$(wl_pixel $CAPTION_X $CAPTION_Y)" != 000080 ] || e2e_fail "no change-password dialog came over the configure dialog"
+came || e2e_fail "no change-password dialog came over the configure dialog, the owner inactive"
 wl_type geheim
 terminate_cancels "the run with two dialogs open" "a dialog is"
 e2e_pass "SIGTERM cancels the change-password dialog and the configure dialog beneath it"

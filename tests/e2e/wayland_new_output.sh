@@ -3,10 +3,18 @@
 # it lies beyond the screen the run started with), so a window put on it never shows; an output
 # that goes away is let go, and the saver goes on and still ends on a key. Unprotected (overlay
 # covers) and protected (the session lock's surfaces, or the overlay under the inhibitor).
+# sway makes a new headless output and unplugs it; labwc, which cannot make one, starts with a
+# second output switched off and switches it on and off again (its clients see it come and go),
+# and puts the new window where it likes (on the output under its pointer, the first).
 source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_each_compositor "$@"
 
-wl_start_sway 640 480
+if [ "$WL_KIND" = sway ]; then
+    wl_start_sway 640 480
+else
+    wl_start_sway 640 480 2
+    wl_tool wlr-randr --output HEADLESS-2 --off || e2e_fail "labwc could not switch HEADLESS-2 off"
+fi
 wl_start_desktop ff0000
 "$PROBE" solid-png "$E2E_TMP/black.png" 640 480 000000 || e2e_fail "cannot write the test picture"
 wl_own "$E2E_TMP/black.png"
@@ -22,16 +30,23 @@ n=1
 for protection in 0 1; do
     if [ "$protection" = 1 ]; then e2e_protected_profile; else e2e_profile PWProtected=0; fi
     wl_own "$E2E_TMP/profile"
-    n=$((n + 1))
-    wl_frames "$E2E_TMP/frames-$n" 1
-    wl_start_saver --desktop="$E2E_TMP/black.png" --record="$E2E_TMP/frames-$n" /s
-    e2e_wait_frame "$E2E_TMP/frames-$n" 1 10
+    [ "$WL_KIND" != sway ] || n=$((n + 1))
+    [ "$WL_KIND" = sway ] || n=2
+    wl_frames "$E2E_TMP/frames-$protection" 1
+    wl_start_saver --desktop="$E2E_TMP/black.png" --record="$E2E_TMP/frames-$protection" /s
+    e2e_wait_frame "$E2E_TMP/frames-$protection" 1 10
     [ "$(wl_pixel 100 100)" = 000000 ] || e2e_fail "protection $protection: not covered: $(wl_pixel 100 100)"
 
     # The new output: placed right of the first, as large; then a window of its own on it.
-    wl_swaymsg create_output >/dev/null || e2e_fail "sway made no new output"
-    added=$(now_ms)
-    wl_swaymsg "output HEADLESS-$n mode 640x480 position 640 0" >/dev/null
+    if [ "$WL_KIND" = sway ]; then
+        wl_swaymsg create_output >/dev/null || e2e_fail "sway made no new output"
+        added=$(now_ms)
+        wl_swaymsg "output HEADLESS-$n mode 640x480 position 640 0" >/dev/null
+    else
+        added=$(now_ms)
+        wl_tool wlr-randr --output HEADLESS-2 --on --custom-mode 640x480 --pos 640,0 ||
+            e2e_fail "labwc could not switch HEADLESS-2 on"
+    fi
     black=$(printf '000000 %.0s' 1 2 3 4 5 6)
     # One pixel while waiting (a grim each), all of them once it is black.
     until [ "$(wl_pixel 960 240)" = 000000 ]; do
@@ -39,8 +54,8 @@ for protection in 0 1; do
     done
     COVER_MS=$(($(now_ms) - added))
     [ "$(new_output_pixels)" = "$black" ] || e2e_fail "protection $protection: the new output is not all covered: $(new_output_pixels)"
-    wl_swaymsg "focus output HEADLESS-$n" >/dev/null
-    fifo=$E2E_TMP/window-$n.fifo
+    [ "$WL_KIND" != sway ] || wl_swaymsg "focus output HEADLESS-$n" >/dev/null
+    fifo=$E2E_TMP/window-$protection.fifo
     mkfifo "$fifo"
     exec {WIN_FD}<>"$fifo"
     rm -f "$fifo"
@@ -56,8 +71,12 @@ for protection in 0 1; do
 
     # Gone again: the saver lets its cover go and runs on. sway 1.7 cannot unplug a headless
     # output; disabled, it is gone for the clients all the same.
-    wl_swaymsg "output HEADLESS-$n unplug" >/dev/null 2>&1 || wl_swaymsg "output HEADLESS-$n disable" >/dev/null ||
-        e2e_fail "sway could not take HEADLESS-$n away"
+    if [ "$WL_KIND" = sway ]; then
+        wl_swaymsg "output HEADLESS-$n unplug" >/dev/null 2>&1 || wl_swaymsg "output HEADLESS-$n disable" >/dev/null ||
+            e2e_fail "sway could not take HEADLESS-$n away"
+    else
+        wl_tool wlr-randr --output HEADLESS-2 --off || e2e_fail "labwc could not switch HEADLESS-2 off"
+    fi
     e2e_still_running 0.5 || e2e_fail "protection $protection: the unplugged output ended the saver (exit $E2E_RC)"
     [ "$(wl_pixel 100 100)" = 000000 ] || e2e_fail "protection $protection: uncovered after the unplug: $(wl_pixel 100 100)"
     kill "$window_pid" 2>/dev/null || true
@@ -71,7 +90,7 @@ for protection in 0 1; do
     e2e_wait_exit 3 || e2e_fail "protection $protection: the saver did not end after the unplug"
     [ "$E2E_RC" = 0 ] || e2e_fail "protection $protection: exit code $E2E_RC, expected 0"
     # The gone output's workspace came to the first output: back to the desktop's.
-    wl_swaymsg "workspace number 1" >/dev/null
+    [ "$WL_KIND" != sway ] || wl_swaymsg "workspace number 1" >/dev/null
     [ "$(wl_pixel 100 100)" = ff0000 ] || e2e_fail "protection $protection: the desktop does not show again: $(wl_pixel 100 100)"
     e2e_pass "protection $protection: an unplugged output is let go; the saver runs on and ends with 0"
 done

@@ -114,7 +114,7 @@ for _ in $(seq 100); do
 done
 [ "$(wl_pixel 100 100)" = 000000 ] || e2e_fail "the saver did not cover the output"
 : >"$E2E_TMP/saver.err"
-wl_swaymsg exit >/dev/null 2>&1 || true
+wl_end_compositor
 e2e_wait_exit 5 || e2e_fail "the saver outlived the compositor"
 [ "$E2E_RC" = 1 ] || e2e_fail "the compositor's end ended the saver with $E2E_RC, expected 1"
 grep -qx 'korvane-bitmap6: lost the connection to the Wayland compositor' "$E2E_TMP/saver.err" ||

@@ -47,6 +47,20 @@ T* BindAs(wl_registry* registry, uint32_t name, const wl_interface* interface, u
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(have, want)));
 }
 
+// For tests: the globals whose interfaces KORVANE_WAYLAND_IGNORE names (separated by spaces or
+// commas) are left unbound, as if the compositor did not offer them, so that what the saver does
+// on other desktops can be tried on this one. It can only take away: a protected run that finds no
+// lock left refuses.
+bool Ignored(std::string_view interface) {
+    const char* list = std::getenv("KORVANE_WAYLAND_IGNORE");
+    for (std::string_view rest = list ? list : ""; !rest.empty();) {
+        const size_t end = std::min(rest.find_first_of(" ,"), rest.size());
+        if (rest.substr(0, end) == interface) return true;
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return false;
+}
+
 }  // namespace
 
 // The registry's and the outputs' listeners.
@@ -154,6 +168,7 @@ void Connection::ConnectionLost() const {
 }
 
 void Connection::Bind(uint32_t name, const char* interface, uint32_t version) {
+    if (Ignored(interface)) return;
     std::string_view i = interface;
     if (i == wl_compositor_interface.name) g_.compositor = BindAs<wl_compositor>(registry_, name, &wl_compositor_interface, version, 4);
     else if (i == wl_subcompositor_interface.name) g_.subcompositor = BindAs<wl_subcompositor>(registry_, name, &wl_subcompositor_interface, version, 1);

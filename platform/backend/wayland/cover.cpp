@@ -11,6 +11,7 @@
 #include "layer-shell-client.h"
 #include "platform/backend/wayland/capture.h"
 #include "session-lock-client.h"
+#include "xdg-shell-client.h"
 
 namespace win::backend::wayland {
 
@@ -56,6 +57,28 @@ void OnLockSurfaceConfigure(void* data, ext_session_lock_surface_v1* surface, ui
 
 const ext_session_lock_surface_v1_listener kLockSurfaceListener = {OnLockSurfaceConfigure};
 
+// A full-screen toplevel takes the size of its last toplevel configure once the surface's
+// configure completes it (0: ours to choose, the output's).
+void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    auto* c = static_cast<OutputCover*>(data);
+    c->toplevelWidth = std::clamp(width, 0, kMaxSide);
+    c->toplevelHeight = std::clamp(height, 0, kMaxSide);
+}
+// Asked to close: an unprotected saver ends on the next key or move as ever; the cover stays.
+void OnToplevelClose(void*, xdg_toplevel*) {}
+void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void OnToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+const xdg_toplevel_listener kToplevelListener = {OnToplevelConfigure, OnToplevelClose, OnToplevelBounds,
+                                                 OnToplevelCapabilities};
+
+void OnToplevelSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+    auto* c = static_cast<OutputCover*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    Configured(*c, c->toplevelWidth ? c->toplevelWidth : c->output->width,
+               c->toplevelHeight ? c->toplevelHeight : c->output->height);
+}
+const xdg_surface_listener kToplevelSurfaceListener = {OnToplevelSurfaceConfigure};
+
 void OnLocked(void* data, ext_session_lock_v1*) { static_cast<CoverSession*>(data)->SessionLocked(); }
 void OnLockFinished(void* data, ext_session_lock_v1*) { static_cast<CoverSession*>(data)->SessionLockFinished(); }
 const ext_session_lock_v1_listener kLockListener = {OnLocked, OnLockFinished};
@@ -68,14 +91,26 @@ CoverSession::CoverSession(Connection& connection, std::string name, bool lock)
       wantLock_(lock),
       // A lock takes the session lock where there is one (the input inhibitor is of older
       // compositors); without protection the overlay serves, the session lock where it is missing.
-      useSessionLock_(connection.globals().lockManager && (lock || !connection.globals().layerShell)) {}
+      useSessionLock_(connection.globals().lockManager && (lock || !connection.globals().layerShell)),
+      // The last resort, and never a lock's: any window may be stacked above a toplevel.
+      useToplevels_(!lock && !useSessionLock_ && !connection.globals().layerShell && connection.globals().wmBase) {}
 
 CoverSession::~CoverSession() {
     Uncover();
     Unlock();
 }
 
-bool CoverSession::CanCover() const { return c_.globals().layerShell || useSessionLock_; }
+bool CoverSession::CanCover() const { return c_.globals().layerShell || useSessionLock_ || useToplevels_; }
+
+bool CoverSession::CanLock() const {
+    const Globals& g = c_.globals();
+    return g.lockManager || (g.inhibitManager && g.layerShell);
+}
+
+std::string CoverSession::OwnLockerError() {
+    return "password protection is on, but this Wayland desktop lets no other program lock the screen: it locks "
+           "with its own locker (loginctl lock-session); nothing was covered";
+}
 
 // The desktop is read before anything of ours is on the screen.
 void CoverSession::CaptureDesktop() { CaptureOutputs(c_); }
@@ -83,6 +118,10 @@ void CoverSession::CaptureDesktop() { CaptureOutputs(c_); }
 bool CoverSession::Lock(std::string& error) {
     if (useSessionLock_) return LockSession(error);
     if (!wantLock_) return true;
+    if (!CanLock()) {
+        error = OwnLockerError();
+        return false;
+    }
     return Inhibit(error);
 }
 
@@ -123,11 +162,6 @@ void CoverSession::SessionLockFinished() {
 }
 
 bool CoverSession::Inhibit(std::string& error) {
-    if (!c_.globals().inhibitManager) {
-        error = "password protection is on, but the Wayland compositor offers no session lock or input inhibitor "
-                "to lock with; nothing was covered";
-        return false;
-    }
     inhibitor_ = zwlr_input_inhibit_manager_v1_get_inhibitor(c_.globals().inhibitManager);
     if (!c_.Roundtrip() || c_.lost()) {
         const wl_interface* where = nullptr;
@@ -170,6 +204,16 @@ bool CoverSession::CoverOutput(Output& o) {
         // The compositor configures a lock surface unasked; nothing may be committed before.
         c->lockSurface = ext_session_lock_v1_get_lock_surface(sessionLock_, c->view.surface, o.output);
         ext_session_lock_surface_v1_add_listener(c->lockSurface, &kLockSurfaceListener, c.get());
+    } else if (useToplevels_) {
+        // Full screen on its own output from the first configure; no buffer before it.
+        c->xsurface = xdg_wm_base_get_xdg_surface(c_.globals().wmBase, c->view.surface);
+        xdg_surface_add_listener(c->xsurface, &kToplevelSurfaceListener, c.get());
+        c->toplevel = xdg_surface_get_toplevel(c->xsurface);
+        xdg_toplevel_add_listener(c->toplevel, &kToplevelListener, c.get());
+        xdg_toplevel_set_app_id(c->toplevel, name_.c_str());
+        xdg_toplevel_set_title(c->toplevel, name_.c_str());
+        xdg_toplevel_set_fullscreen(c->toplevel, o.output);
+        wl_surface_commit(c->view.surface);
     } else {
         c->layer = zwlr_layer_shell_v1_get_layer_surface(c_.globals().layerShell, c->view.surface, o.output,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, name_.c_str());
@@ -189,7 +233,9 @@ bool CoverSession::CoverOutput(Output& o) {
 void CoverSession::DestroyCover(OutputCover& c) {
     if (c.layer) zwlr_layer_surface_v1_destroy(c.layer);
     if (c.lockSurface) ext_session_lock_surface_v1_destroy(c.lockSurface);
-    c.layer = nullptr, c.lockSurface = nullptr;
+    if (c.toplevel) xdg_toplevel_destroy(c.toplevel);
+    if (c.xsurface) xdg_surface_destroy(c.xsurface);
+    c.layer = nullptr, c.lockSurface = nullptr, c.toplevel = nullptr, c.xsurface = nullptr;
     c.view.Destroy();
 }
 

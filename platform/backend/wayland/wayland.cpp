@@ -66,8 +66,14 @@ bool WaylandBackend::Open(WaylandOptions options, std::string& error) {
         connection_.Started();
         return true;
     }
+    // Refused before the desktop is even read: this compositor's own locker is the only lock.
+    if (options.lock && !saver_->CanLock()) {
+        error = CoverSession::OwnLockerError();
+        return false;
+    }
     if (!saver_->CanCover()) {
-        error = "the Wayland compositor offers no wlr layer-shell: the saver cannot cover the screen";
+        error = "the Wayland compositor offers no layer shell, session lock or xdg-shell: the saver cannot cover the "
+                "screen";
         return false;
     }
     desktop_ = std::move(options.desktop);

@@ -14,12 +14,12 @@ struct WaylandOptions {
     // The program's name: the toplevels' app id, the namespace of the saver's overlay surfaces and
     // the first word of the messages printed when the compositor goes away or ends the lock.
     std::string programName;
-    // Saver mode: the compositor must offer the layer shell. CaptureDesktop reads the desktop
-    // picture (screencopy, when offered), Cover puts an overlay layer surface that takes the
-    // keyboard on every output. Otherwise (configure mode) it must offer xdg-shell.
+    // Saver mode: CaptureDesktop reads the desktop picture (screencopy, when offered), Cover puts
+    // a cover on every output (cover.h: a lock surface, an overlay layer surface that takes the
+    // keyboard, or a full-screen toplevel). Otherwise (configure mode) it must offer xdg-shell.
     bool saverMode = true;
-    // The run must be a lock (password protection is on): Lock takes the compositor's input
-    // inhibitor, and a compositor without one is refused there, before anything is covered.
+    // The run must be a lock (password protection is on): Lock takes the session lock or the
+    // input inhibitor; a compositor with neither is refused at Open, before anything is covered.
     bool lock = false;
     // When set, CaptureDesktop puts this picture at (0, 0), black beyond it, instead of the desktop.
     std::optional<Picture> desktop;
