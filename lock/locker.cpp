@@ -427,11 +427,16 @@ Verdict Locker::CheckAccount(const char* typed, size_t length) {
     account_->Start(typed, length);
     Verdict v = account_->Collect();
     Event ev;
+    // The saver process only waits meanwhile; a second saver asking for the display is answered.
     while (v.state == Verdict::State::Pending && !ending_) {
         b_.WakeOn(-1);
         b_.WakeOn(account_->Fd());
+        if (o_.claim && o_.claim->fd() >= 0) b_.WakeOn(o_.claim->fd());
         const uint64_t now = MonotonicMs(), deadline = account_->Deadline();
         if (b_.Wait(ev, b_.Now() + (deadline > now ? deadline - now : 0))) Handle(ev);
+        if (o_.claim)
+            while (o_.claim->Answer()) {
+            }
         v = account_->Collect();
     }
     if (v.state == Verdict::State::Pending) {
