@@ -18,12 +18,14 @@ done
 ACCOUNT=korvane-pam$$
 SERVICE=/etc/pam.d/korvane-bitmap6
 OURS=""
+# After the shared clean-up has ended the lock (its saver process and helper go with it), the
+# account goes once none of its processes is left, and the service file if this test put it there.
 root_cleanup() {
     if [ -n "$OURS" ]; then rm -f "$SERVICE"; fi
-    pkill -KILL -u "$ACCOUNT" 2>/dev/null || true
-    userdel "$ACCOUNT" 2>/dev/null || true
+    for _ in $(seq 100); do pgrep -u "$ACCOUNT" >/dev/null 2>&1 || break; sleep 0.05; done
+    userdel "$ACCOUNT" 2>/dev/null || userdel --force "$ACCOUNT" 2>/dev/null || true
 }
-trap 'root_cleanup; e2e_cleanup' EXIT
+trap 'e2e_cleanup; root_cleanup' EXIT
 
 useradd --no-create-home --shell /usr/sbin/nologin "$ACCOUNT" || e2e_fail "useradd failed"
 echo "$ACCOUNT:Wald-5tein" | chpasswd || e2e_fail "chpasswd failed"
