@@ -52,6 +52,8 @@ constexpr uint64_t kEndGraceMs = 3000;
 constexpr uint64_t kBeatCheckMs = 1500;
 constexpr uint64_t kHangMs = 1500;
 constexpr uint64_t kStartUpMs = 10000;
+// How early a look at the heartbeat may come when the locker is awake anyway (one band tick).
+constexpr uint64_t kBeatLookAheadMs = 250;
 // Damage beyond this many rectangles is presented as their bounding box.
 constexpr size_t kDamageRoom = 512;
 
@@ -102,7 +104,7 @@ private:
     const LockerOptions& o_;
     uint32_t* shared_ = nullptr;
     int sharedFd_ = -1;
-    int segment_ = -1;  // the back end's screen segment the saver process draws into, or -1
+    Backend::SharedScreen share_;  // the back end's screen the saver process draws into, if any
     int width_ = 0, height_ = 0;
     SaverProcess saver_;
     win::backend::BoundedInput<Event, IsMove> pending_{kInputRoom};
@@ -135,8 +137,8 @@ bool Locker::Cover(std::string& error) {
     win::backend::Surface& screen = b_.Screen();
     width_ = screen.width, height_ = screen.height;
     // Where the saver process can draw into the back end's own screen, nothing is copied.
-    segment_ = b_.ShareScreen();
-    if (segment_ >= 0) return true;
+    share_ = b_.ShareScreen();
+    if (share_.shared()) return true;
     sharedFd_ = relay::MakeScreen(width_, height_, shared_, error);
     if (sharedFd_ < 0) {
         b_.Uncover();
@@ -200,6 +202,11 @@ bool Locker::Start() {
     const uint64_t now = MonotonicMs();
     saver_ = SaverProcess{};
     saver_.pid = pid, saver_.control = control[0], saver_.answers = answers[0], saver_.startedMs = now;
+    if (share_.shared()) {
+        // The back end may have made its screen again (a new size): the new process draws there.
+        share_ = b_.ShareScreen();
+        width_ = b_.Screen().width, height_ = b_.Screen().height;
+    }
     relay::Message hello;
     hello.type = relay::Type::Hello;
     hello.width = width_, hello.height = height_;
@@ -208,17 +215,18 @@ bool Locker::Start() {
     const POINT p = b_.Pointer();
     hello.x = p.x, hello.y = p.y;
     hello.count = o_.settings.protectedOn ? 1 : 0;
-    hello.segment = segment_;
+    hello.segment = share_.segment;
     hello.stride = b_.Screen().stride;
     // On a cover of the display's own, the saver process draws itself and no present wakes us.
-    saver_.cover = segment_ >= 0 ? b_.CoverId() : 0;
+    saver_.cover = share_.shared() ? b_.CoverId() : 0;
     hello.window = saver_.cover;
     std::string error;
     const int beatFd = relay::MakeBeat(saver_.beat, error);
     relay::Message beat;
     beat.type = relay::Type::Beat;
     const bool sent =
-        beatFd >= 0 && relay::Send(saver_.control, hello, sharedFd_) && relay::Send(saver_.control, beat, beatFd);
+        beatFd >= 0 && relay::Send(saver_.control, hello, share_.file >= 0 ? share_.file : sharedFd_) &&
+        relay::Send(saver_.control, beat, beatFd);
     if (beatFd >= 0) close(beatFd);
     // Until its first beat it is starting up.
     saver_.movedMs = now + kStartUpMs - kHangMs;
@@ -385,8 +393,15 @@ void Locker::Damage(const relay::Message& m) {
     if (!damage_.empty()) b_.Present(damage_.data(), damage_.size());
     damage_.clear();
     // In the saver process's own screen the display must have read the pixels before they change.
-    if (segment_ >= 0) b_.WillDraw();
+    if (share_.shared()) b_.WillDraw();
     Answer(relay::Type::Presented, 0);
+    // A present wakes us anyway: a look at the heartbeat that falls due before the next tick is
+    // taken now, so that a drawing saver process costs no wake-up of its own for it.
+    const uint64_t now = MonotonicMs();
+    if (saver_.pid >= 0 && now < saver_.checkMs && now + kBeatLookAheadMs >= saver_.checkMs) {
+        saver_.checkMs = now;
+        Timers(now);
+    }
 }
 
 // The verdict comes no sooner than the delay after the last wrong one allows: the saver process

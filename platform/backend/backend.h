@@ -113,13 +113,21 @@ public:
     virtual void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) { (void)hwnd, (void)info; }
     virtual void TopLevelGone(HWND hwnd) { (void)hwnd; }
 
-    // The locker lets its saver process draw straight into Screen() where it can: the id of a
-    // System V shared memory segment (mode 0600) that holds it, rows Screen().stride apart; -1
-    // when the screen lives in memory of the back end's own, which the locker then copies into.
-    virtual int ShareScreen() { return -1; }
+    // The locker lets its saver process draw straight into Screen() where it can, rows
+    // Screen().stride apart: `segment`, the id of a System V shared memory segment (mode 0600)
+    // that holds it, or `file`, a sealed memory file of relay::MakeScreen's that holds it (the
+    // back end keeps it open; the locker hands it on). Both -1 when the screen lives in memory of
+    // the back end's own, which the locker then copies into. Once asked, a back end may make its
+    // screen again (a new size, a new file) when the display changes, and says so by a new CoverId.
+    struct SharedScreen {
+        int segment = -1;
+        int file = -1;
+        bool shared() const { return segment >= 0 || file >= 0; }
+    };
+    virtual SharedScreen ShareScreen() { return {}; }
     // The display's own id of the cover, for a saver process that draws on it itself through a
     // connection of its own (where that is cheaper than the locker presenting); 0: none. A new id
-    // means the cover was made again.
+    // means the cover, or the shared screen, was made again: the saver process must start anew.
     virtual uint32_t CoverId() { return 0; }
 
     // Dots per inch for the dialog font.

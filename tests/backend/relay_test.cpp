@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -52,10 +53,41 @@ TEST(Relay, TheScreenArrivesWithHelloAndNeitherSideCanResizeIt) {
     close(screen);
 }
 
+// A compositor's buffer on a part of the screen (x, y, w, h, rows `width` pixels apart) needs
+// offset + stride * h bytes of the file: the part at the bottom right runs past the picture's last
+// row by x pixels, which the file's spare row holds.
+TEST(Relay, EveryPartOfTheScreenFitsTheFileAsABuffer) {
+    struct Case {
+        int width, height, x, y, w, h;
+    } cases[] = {
+        {3, 2, 0, 0, 3, 2},            // the whole screen
+        {3, 2, 2, 1, 1, 1},            // the last pixel
+        {3840, 1080, 1920, 0, 1920, 1080},  // the right of two outputs side by side
+        {2560, 2160, 640, 1080, 1920, 1080},  // below and right of a larger one
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        uint32_t* pixels = nullptr;
+        const int fd = MakeScreen(c.width, c.height, pixels, error);
+        ASSERT_GE(fd, 0) << error;
+        struct stat st {};
+        ASSERT_EQ(fstat(fd, &st), 0);
+        EXPECT_EQ(static_cast<size_t>(st.st_size), ScreenFileBytes(c.width, c.height));
+        const size_t stride = static_cast<size_t>(c.width) * 4;
+        const size_t needs = (static_cast<size_t>(c.y) * c.width + c.x) * 4 + stride * c.h;
+        EXPECT_LE(needs, static_cast<size_t>(st.st_size)) << c.width << "x" << c.height << " part at " << c.x << "," << c.y;
+        uint32_t* mapped = MapScreen(fd, c.width, c.height);
+        ASSERT_NE(mapped, nullptr) << "the saver process maps the file with its spare row";
+        UnmapScreen(mapped, c.width, c.height);
+        UnmapScreen(pixels, c.width, c.height);
+        close(fd);
+    }
+}
+
 TEST(Relay, AScreenThatIsNotSealedIsRefused) {
     const int fd = memfd_create("plain", MFD_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 24), 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(ScreenFileBytes(3, 2))), 0);  // the right size, no seals
     EXPECT_EQ(MapScreen(fd, 3, 2), nullptr);
     close(fd);
 }

@@ -14,6 +14,9 @@
 //                                     (absolute), "click left|right|middle", "press B", "release B",
 //                                     "wheel" (one notch);
 //                                     prints "ready" first
+//   waylandprobe runs FILE.ppm RRGGBB the picture's size, its count of pixels of that colour and
+//                                     its longest row and column of them: "W H COUNT LEFT RIGHT
+//                                     TOP BOTTOM" (right and bottom exclusive); no compositor needed
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -21,12 +24,14 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "input-inhibitor-client.h"
 #include "session-lock-client.h"
@@ -325,7 +330,45 @@ int RunPointer() {
 
 }  // namespace
 
+// A binary PPM as grim writes it (P6, maxval 255): its size, how many pixels have the colour, and
+// the longest row and column of it (a dialog's frame: its width and height where it stands).
+int Runs(const char* path, uint32_t colour) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return 2;
+    int w = 0, h = 0, maxval = 0;
+    if (std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) != 3 || maxval != 255 || w <= 0 || h <= 0 ||
+        w > 65536 || h > 65536 || std::fgetc(f) == EOF) {
+        std::fclose(f);
+        return 2;
+    }
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+    const bool whole = std::fread(px.data(), 1, px.size(), f) == px.size();
+    std::fclose(f);
+    if (!whole) return 2;
+    auto is = [&](int x, int y) {
+        const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+        return ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) == colour;
+    };
+    long count = 0;
+    int rowLeft = 0, rowRight = 0, colTop = 0, colBottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0, run = 0; x < w; ++x) {
+            run = is(x, y) ? run + 1 : 0;
+            count += run > 0;
+            if (run > rowRight - rowLeft) rowLeft = x + 1 - run, rowRight = x + 1;
+        }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0, run = 0; y < h; ++y) {
+            run = is(x, y) ? run + 1 : 0;
+            if (run > colBottom - colTop) colTop = y + 1 - run, colBottom = y + 1;
+        }
+    std::printf("%d %d %ld %d %d %d %d\n", w, h, count, rowLeft, rowRight, colTop, colBottom);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "runs")
+        return Runs(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16)));
     if (argc < 2 || !Connect()) return 2;
     const std::string cmd = argv[1];
     if (cmd == "desktop" && argc == 3) return RunDesktop(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 16)));

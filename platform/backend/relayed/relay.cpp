@@ -14,13 +14,15 @@ namespace win::backend::relay {
 
 namespace {
 
-size_t ScreenBytes(int width, int height) {
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
-}
-
 constexpr unsigned kScreenSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 }  // namespace
+
+// One row more than the picture: a wl_shm buffer on a part of it (x, y, w, h) needs offset +
+// stride * h bytes, which for the bottom right part runs x pixels past the last row.
+size_t ScreenFileBytes(int width, int height) {
+    return static_cast<size_t>(width) * (static_cast<size_t>(height) + 1) * sizeof(uint32_t);
+}
 
 bool IsInput(EventType type) {
     switch (type) {
@@ -131,7 +133,7 @@ int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error) {
         error = std::string("cannot share the screen: ") + std::strerror(errno);
         return -1;
     }
-    const size_t bytes = ScreenBytes(width, height);
+    const size_t bytes = ScreenFileBytes(width, height);
     void* map = MAP_FAILED;
     if (bytes && ftruncate(fd, static_cast<off_t>(bytes)) == 0 && fcntl(fd, F_ADD_SEALS, kScreenSeals) == 0)
         map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -146,7 +148,7 @@ int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error) {
 
 uint32_t* MapScreen(int fd, int width, int height) {
     struct stat st {};
-    const size_t bytes = ScreenBytes(width, height);
+    const size_t bytes = ScreenFileBytes(width, height);
     if (width <= 0 || height <= 0 || fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) != bytes) return nullptr;
     const int seals = fcntl(fd, F_GET_SEALS);
     if (seals < 0 || (static_cast<unsigned>(seals) & kScreenSeals) != kScreenSeals) return nullptr;
@@ -155,14 +157,14 @@ uint32_t* MapScreen(int fd, int width, int height) {
 }
 
 void UnmapScreen(const uint32_t* pixels, int width, int height) {
-    if (pixels) munmap(const_cast<uint32_t*>(pixels), ScreenBytes(width, height));
+    if (pixels) munmap(const_cast<uint32_t*>(pixels), ScreenFileBytes(width, height));
 }
 
 uint32_t* AttachScreen(int segment, int stride, int width, int height) {
     shmid_ds info{};
     if (segment < 0 || width <= 0 || height <= 0 || stride < width || shmctl(segment, IPC_STAT, &info) != 0 ||
         info.shm_perm.uid != getuid() || (info.shm_perm.mode & 0077) != 0 ||
-        info.shm_segsz < ScreenBytes(stride, height))
+        info.shm_segsz < static_cast<size_t>(stride) * static_cast<size_t>(height) * sizeof(uint32_t))
         return nullptr;
     void* at = shmat(segment, nullptr, 0);
     return at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<uint32_t*>(at);

@@ -79,9 +79,12 @@ bool Send(int socket, const Message& m, int passFd = -1, bool* wouldBlock = null
 bool Receive(int socket, Message& m, int* receivedFd = nullptr, bool* wouldBlock = nullptr);
 
 // The shared screen: width x height 32-bit XRGB pixels in a memory file sealed against growing
-// and shrinking, so that neither side can make the other's mapping fault. The locker makes it
-// and maps it too; `pixels` is the mapping (rows `width` apart), -1 on failure.
+// and shrinking, so that neither side (nor a compositor that shows it) can make another's mapping
+// fault. Its maker (the locker, or its Wayland back end, whose buffers are made from it) maps it
+// too; `pixels` is the mapping (rows `width` apart), -1 on failure. The file holds one row more
+// than the picture (ScreenFileBytes), so that a buffer on any part of it fits.
 int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error);
+size_t ScreenFileBytes(int width, int height);
 // The saver process's writable mapping of a shared screen; nullptr when the file is not one of
 // that size or is not sealed so.
 uint32_t* MapScreen(int fd, int width, int height);

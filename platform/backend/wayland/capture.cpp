@@ -109,20 +109,21 @@ void CaptureOutputs(Connection& connection) {
         if (!c->ok) continue;
         const bool swap = c->format == WL_SHM_FORMAT_XBGR8888 || c->format == WL_SHM_FORMAT_ABGR8888;
         const bool flip = c->flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
-        const int left = c->output->x - connection.originX(), top = c->output->y - connection.originY();
+        const RECT at = connection.ScreenRectOf(*c->output);
+        const int left = at.left, top = at.top;
         for (uint32_t y = 0; y < c->height; ++y) {
             const int sy = top + static_cast<int>(y);
             if (sy < 0 || sy >= screen.height) continue;
             const uint32_t srcRow = flip ? c->height - 1 - y : y;
             const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) +
                                                               static_cast<size_t>(srcRow) * c->stride);
-            for (uint32_t x = 0; x < c->width; ++x) {
-                const int sx = left + static_cast<int>(x);
-                if (sx < 0 || sx >= screen.width) continue;
-                uint32_t p = in[x];
-                if (swap) p = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-                screen.row(sy)[sx] = p & 0xFFFFFF;
-            }
+            // The columns that land on the screen, in one straight loop each way.
+            const int x0 = std::max(0, -left), x1 = std::min(static_cast<int>(c->width), screen.width - left);
+            uint32_t* out = screen.row(sy) + left;
+            if (swap)
+                for (int x = x0; x < x1; ++x) out[x] = ((in[x] & 0xFF) << 16) | (in[x] & 0xFF00) | ((in[x] >> 16) & 0xFF);
+            else
+                for (int x = x0; x < x1; ++x) out[x] = in[x] & 0xFFFFFF;
         }
     }
 }

@@ -3,23 +3,29 @@
 #include "platform/backend/wayland/connection.h"
 
 #include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <wayland-cursor.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "fractional-scale-client.h"
 #include "input-inhibitor-client.h"
 #include "layer-shell-client.h"
+#include "platform/backend/relayed/relay.h"
 #include "platform/kernel/monotonic.h"
 #include "platform/kernel/signals.h"
 #include "screencopy-client.h"
 #include "session-lock-client.h"
+#include "viewporter-client.h"
 #include "xdg-decoration-client.h"
 #include "xdg-output-client.h"
 #include "xdg-shell-client.h"
@@ -28,6 +34,12 @@ namespace win::backend::wayland {
 
 namespace {
 
+// Surfaces tell their preferred buffer scale from version 6 on, where the client library knows it.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr uint32_t kCompositorVersion = 6;
+#else
+constexpr uint32_t kCompositorVersion = 4;
+#endif
 // Configure mode on a compositor that names no output size yet.
 constexpr int kDefaultWidth = 1024, kDefaultHeight = 768;
 // The largest screen taken (four 7680 x 4320 outputs), as the drawing layer's bitmaps: a
@@ -73,20 +85,25 @@ struct Registry {
     }
 
     static void Geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                         const char*, int32_t) {
+                         const char*, int32_t transform) {
         auto* o = static_cast<Output*>(data);
         if (!o->xdgOutput) o->x = x, o->y = y;
+        o->transform = transform;
     }
     static void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
         auto* o = static_cast<Output*>(data);
-        if ((flags & WL_OUTPUT_MODE_CURRENT) && !o->xdgOutput) o->width = width, o->height = height;
+        if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+        o->modeWidth = std::clamp(width, 0, 16384), o->modeHeight = std::clamp(height, 0, 16384);
+        if (!o->xdgOutput) o->width = width, o->height = height;
     }
     static void Done(void* data) {
         auto* o = static_cast<Output*>(data);
         if (o->owner->session_) o->owner->session_->OutputDone(*o);
     }
     static void OutputDone(void* data, wl_output*) { Done(data); }
-    static void Scale(void*, wl_output*, int32_t) {}
+    static void Scale(void* data, wl_output*, int32_t factor) {
+        static_cast<Output*>(data)->scale = std::clamp(factor, 1, 8);
+    }
     static void Text(void*, wl_output*, const char*) {}
 
     static void LogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
@@ -112,6 +129,7 @@ const zxdg_output_v1_listener kXdgOutputListener = {Registry::LogicalPosition, R
 }  // namespace
 
 Connection::~Connection() {
+    FreePixels();
     if (!display_) return;
     if (cursorSurface_) wl_surface_destroy(cursorSurface_);
     if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
@@ -122,8 +140,9 @@ Connection::~Connection() {
     wl_display_disconnect(display_);
 }
 
-bool Connection::Open(const std::string& programName, std::string& error) {
+bool Connection::Open(const std::string& programName, bool devicePixels, std::string& error) {
     programName_ = programName;
+    devicePixels_ = devicePixels;
     const char* name = std::getenv("WAYLAND_DISPLAY");
     wl_log_set_handler_client(QuietLog);
     display_ = wl_display_connect(nullptr);
@@ -145,19 +164,70 @@ bool Connection::Open(const std::string& programName, std::string& error) {
         return false;
     }
     ComputeScreen();
+    return MakePixels(error);
+}
+
+bool Connection::MakePixels(std::string& error) {
     const size_t count = static_cast<size_t>(screen_.width) * screen_.height;
     if (count > kMaxScreenPixels) {
         error = "the outputs are too large together (" + std::to_string(screen_.width) + " x " +
                 std::to_string(screen_.height) + " pixels)";
         return false;
     }
-    pixels_ = PixelMemory(count);
-    if (!pixels_.data()) {
-        error = "not enough memory for the screen";
+    FreePixels();
+    screen_.stride = screen_.width;
+    if (!devicePixels_) {
+        pixels_ = PixelMemory(count);
+        screen_.pixels = pixels_.data();
+        if (!screen_.pixels) error = "not enough memory for the screen";
+        return screen_.pixels != nullptr;
+    }
+    // The memory file the locker's saver process draws into, and the pool of the covers'
+    // buffers: each is a window on it, so a present is only attach, damage and commit.
+    screenFd_ = relay::MakeScreen(screen_.width, screen_.height, mapped_, error);
+    if (screenFd_ < 0) return false;
+    mappedBytes_ = relay::ScreenFileBytes(screen_.width, screen_.height);
+    pool_ = wl_shm_create_pool(g_.shm, screenFd_, static_cast<int32_t>(mappedBytes_));
+    screen_.pixels = mapped_;
+    return true;
+}
+
+void Connection::FreePixels() {
+    if (pool_) wl_shm_pool_destroy(pool_);
+    pool_ = nullptr;
+    if (mapped_) munmap(mapped_, mappedBytes_);
+    mapped_ = nullptr;
+    if (screenFd_ >= 0) close(screenFd_);
+    screenFd_ = -1;
+    pixels_ = PixelMemory();
+    screen_.pixels = nullptr;
+}
+
+bool Connection::RemakeScreen() {
+    if (!followLayout_ || !devicePixels_) return false;
+    const Surface was = screen_;
+    const int wasX = originX_, wasY = originY_;
+    const double wasPpp = pixelsPerPoint_;
+    ComputeScreen();
+    if (screen_.width == was.width && screen_.height == was.height && originX_ == wasX && originY_ == wasY &&
+        pixelsPerPoint_ == wasPpp)
+        return false;
+    // The old file stays until the new one is had: a screen that cannot grow keeps showing.
+    const int oldFd = screenFd_;
+    uint32_t* oldMap = mapped_;
+    const size_t oldBytes = mappedBytes_;
+    wl_shm_pool* oldPool = pool_;
+    screenFd_ = -1, mapped_ = nullptr, pool_ = nullptr;
+    std::string error;
+    if (!MakePixels(error)) {
+        screen_ = was, originX_ = wasX, originY_ = wasY, pixelsPerPoint_ = wasPpp;
+        screenFd_ = oldFd, mapped_ = oldMap, mappedBytes_ = oldBytes, pool_ = oldPool;
         return false;
     }
-    screen_.pixels = pixels_.data();
-    screen_.stride = screen_.width;
+    wl_shm_pool_destroy(oldPool);
+    munmap(oldMap, oldBytes);
+    close(oldFd);
+    ++generation_;
     return true;
 }
 
@@ -170,7 +240,7 @@ void Connection::ConnectionLost() const {
 void Connection::Bind(uint32_t name, const char* interface, uint32_t version) {
     if (Ignored(interface)) return;
     std::string_view i = interface;
-    if (i == wl_compositor_interface.name) g_.compositor = BindAs<wl_compositor>(registry_, name, &wl_compositor_interface, version, 4);
+    if (i == wl_compositor_interface.name) g_.compositor = BindAs<wl_compositor>(registry_, name, &wl_compositor_interface, version, kCompositorVersion);
     else if (i == wl_subcompositor_interface.name) g_.subcompositor = BindAs<wl_subcompositor>(registry_, name, &wl_subcompositor_interface, version, 1);
     else if (i == wl_shm_interface.name) g_.shm = BindAs<wl_shm>(registry_, name, &wl_shm_interface, version, 1);
     else if (i == wl_seat_interface.name && !seat_) BindSeat(name, version);
@@ -189,6 +259,10 @@ void Connection::Bind(uint32_t name, const char* interface, uint32_t version) {
         g_.inhibitManager = BindAs<zwlr_input_inhibit_manager_v1>(registry_, name, &zwlr_input_inhibit_manager_v1_interface, version, 1);
     else if (i == ext_session_lock_manager_v1_interface.name)
         g_.lockManager = BindAs<ext_session_lock_manager_v1>(registry_, name, &ext_session_lock_manager_v1_interface, version, 1);
+    else if (i == wp_viewporter_interface.name)
+        g_.viewporter = BindAs<wp_viewporter>(registry_, name, &wp_viewporter_interface, version, 1);
+    else if (i == wp_fractional_scale_manager_v1_interface.name)
+        g_.fractionalScale = BindAs<wp_fractional_scale_manager_v1>(registry_, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     else if (i == zwlr_screencopy_manager_v1_interface.name)
         g_.screencopy = BindAs<zwlr_screencopy_manager_v1>(registry_, name, &zwlr_screencopy_manager_v1_interface, version, 1);
 }
@@ -233,27 +307,57 @@ void Connection::ComputeScreen() {
     }
     if (left == INT_MAX) {
         originX_ = originY_ = 0;
+        pixelsPerPoint_ = 1;
         screen_.width = kDefaultWidth, screen_.height = kDefaultHeight;
         return;
     }
-    // Coordinates are 16-bit: a layout wider than that is cut.
+    // In device pixels the layout is spread by the largest ratio of them: outputs of different
+    // scales never overlap on the screen, and each has all of its own pixels.
     originX_ = left, originY_ = top;
-    screen_.width = std::min(right - left, 16384);
-    screen_.height = std::min(bottom - top, 16384);
+    pixelsPerPoint_ = 1;
+    for (const auto& o : outputs_)
+        if (o->width > 0 && o->height > 0) pixelsPerPoint_ = std::max(pixelsPerPoint_, PixelsPerPoint(*o));
+    int width = 0, height = 0;
+    for (const auto& o : outputs_) {
+        if (o->width <= 0 || o->height <= 0) continue;
+        const RECT r = ScreenRectOf(*o);
+        width = std::max<int>(width, r.right), height = std::max<int>(height, r.bottom);
+    }
+    // Coordinates are 16-bit: a layout wider than that is cut.
+    screen_.width = std::clamp(width, 1, 16384);
+    screen_.height = std::clamp(height, 1, 16384);
+}
+
+double Connection::PixelsPerPoint(const Output& o) const {
+    if (!devicePixels_ || o.width <= 0 || o.height <= 0) return 1;
+    double ratio = o.scale;
+    if (o.preferred120 > 0) ratio = o.preferred120 / 120.0;
+    else if (o.modeWidth > 0) ratio = static_cast<double>(o.transform & 1 ? o.modeHeight : o.modeWidth) / o.width;
+    ratio = std::clamp(ratio, 0.25, 8.0);
+    // Without the viewporter a surface is scaled by whole numbers only.
+    return g_.viewporter ? ratio : std::max(1.0, std::round(ratio));
+}
+
+void Connection::DeviceSize(const Output& o, int& width, int& height) const {
+    const double ppp = PixelsPerPoint(o);
+    width = static_cast<int>(std::lround(o.width * ppp)), height = static_cast<int>(std::lround(o.height * ppp));
 }
 
 RECT Connection::ScreenRectOf(const Output& o) const {
     auto c = [](long v) { return static_cast<int16_t>(std::clamp<long>(v, -32768, 32767)); };
-    const long left = long{o.x} - originX_, top = long{o.y} - originY_;
-    return RECT{c(left), c(top), c(left + o.width), c(top + o.height)};
+    const long left = std::lround((long{o.x} - originX_) * pixelsPerPoint_);
+    const long top = std::lround((long{o.y} - originY_) * pixelsPerPoint_);
+    int width = 0, height = 0;
+    DeviceSize(o, width, height);
+    return RECT{c(left), c(top), c(left + width), c(top + height)};
 }
 
+// The screen is black from its making: only the picture's own rows are written (a small picture
+// leaves the rest of a fresh screen's memory untouched).
 void Connection::PlacePicture(const Picture& picture) {
-    for (int y = 0; y < screen_.height; ++y)
-        for (int x = 0; x < screen_.width; ++x)
-            screen_.row(y)[x] = (y < picture.height && x < picture.width)
-                                    ? picture.pixels[static_cast<size_t>(y) * picture.width + x]
-                                    : 0;
+    const int w = std::clamp(picture.width, 0, screen_.width), h = std::clamp(picture.height, 0, screen_.height);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(screen_.row(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width, static_cast<size_t>(w) * 4);
 }
 
 POINT Connection::Clipped(int x, int y) const {
@@ -283,6 +387,7 @@ void Connection::Dispatch() {
         lost_ = true;
         return;
     }
+    if (session_) session_->Settle();
     // Focus that left one of our surfaces without coming to another has gone to another program.
     if (focusLost_) {
         focusLost_ = false;
@@ -321,22 +426,33 @@ void Connection::WakeOn(int fd) {
 
 // The output under the pointer, else the first one (the topmost, then leftmost: compositors name
 // their outputs in no fixed order), as far as it lies on the screen.
-RECT Connection::DialogArea() const {
+RECT Connection::DialogArea(const Output** output) const {
     const RECT screen{0, 0, static_cast<int16_t>(screen_.width), static_cast<int16_t>(screen_.height)};
     const POINT p = pointer_;
     std::optional<RECT> first;
+    const Output* firstOutput = nullptr;
     for (const auto& o : outputs_) {
         if (o->width <= 0 || o->height <= 0) continue;
-        const long left = std::max<long>(long{o->x} - originX_, 0), top = std::max<long>(long{o->y} - originY_, 0);
-        const long right = std::min<long>(long{o->x} - originX_ + o->width, screen.right);
-        const long bottom = std::min<long>(long{o->y} - originY_ + o->height, screen.bottom);
-        if (left >= right || top >= bottom) continue;
-        const RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-                     static_cast<int16_t>(bottom)};
-        if (pointerSeen_ && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return r;
-        if (!first || r.top < first->top || (r.top == first->top && r.left < first->left)) first = r;
+        const RECT s = ScreenRectOf(*o);
+        const RECT r{std::max<int16_t>(s.left, 0), std::max<int16_t>(s.top, 0), std::min(s.right, screen.right),
+                     std::min(s.bottom, screen.bottom)};
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        if (pointerSeen_ && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+            if (output) *output = o.get();
+            return r;
+        }
+        if (!first || r.top < first->top || (r.top == first->top && r.left < first->left)) first = r, firstOutput = o.get();
     }
+    if (output) *output = firstOutput;
     return first.value_or(RECT{});
+}
+
+// The dialog's font at the pixels per point of the output it stands on: as large to the eye on
+// an output at scale 2 as on one at scale 1.
+int Connection::Dpi() const {
+    const Output* output = nullptr;
+    DialogArea(&output);
+    return output ? static_cast<int>(std::lround(96 * PixelsPerPoint(*output))) : 96;
 }
 
 bool Connection::Block(int timeoutMs, bool wakes) {

@@ -26,6 +26,8 @@ struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
 struct zwlr_input_inhibit_manager_v1;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 struct zwlr_screencopy_manager_v1;
 struct ext_session_lock_manager_v1;
 
@@ -34,13 +36,19 @@ namespace win::backend::wayland {
 class Connection;
 
 // An output and where it lies in the compositor's layout (xdg-output's logical position and
-// size where offered: wl_output's own position is not kept up by every compositor).
+// size where offered: wl_output's own position is not kept up by every compositor), and how many
+// device pixels it has: its current mode, or what the compositor asks of a surface on it (a
+// fractional or integer preferred scale), which wins once one of ours has been told.
 struct Output {
     Connection* owner = nullptr;
     uint32_t name = 0;
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
-    int x = 0, y = 0, width = 0, height = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // logical
+    int modeWidth = 0, modeHeight = 0;        // the current mode, before the output's transform
+    int transform = 0;                        // wl_output's, WL_OUTPUT_TRANSFORM_*
+    int scale = 1;                            // wl_output's integer scale
+    int preferred120 = 0;                     // a surface's preferred scale in 120ths, 0: not told
 };
 
 // What the compositor offers, as bound at the start; null where it offers nothing.
@@ -55,6 +63,8 @@ struct Globals {
     zwlr_input_inhibit_manager_v1* inhibitManager = nullptr;
     zwlr_screencopy_manager_v1* screencopy = nullptr;
     ext_session_lock_manager_v1* lockManager = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale = nullptr;
 };
 
 // What shows the screen on the compositor. Each step and hook has a default that does nothing, so
@@ -70,6 +80,8 @@ public:
     // The compositor has told all it has to say of an output (again), or the output is going.
     virtual void OutputDone(Output& o) { (void)o; }
     virtual void OutputGone(Output& o) { (void)o; }
+    // Every event read so far has been handled: what the outputs said, now complete, may be acted on.
+    virtual void Settle() {}
 
 protected:
     explicit Session(Connection& connection) : c_(connection) {}
@@ -85,8 +97,10 @@ public:
 
     // Connects to the compositor that $WAYLAND_DISPLAY names and learns its globals and outputs;
     // the screen is the outputs' bounding box. `programName` begins the message printed when the
-    // connection is lost.
-    bool Open(const std::string& programName, std::string& error);
+    // connection is lost. With `devicePixels` (saver mode) the screen counts each output's device
+    // pixels and lives in a sealed memory file that the covers' buffers are made from; else it
+    // counts logical pixels, as the toplevels are placed.
+    bool Open(const std::string& programName, bool devicePixels, std::string& error);
 
     const Globals& globals() const { return g_; }
     wl_display* display() const { return display_; }
@@ -94,13 +108,30 @@ public:
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
     // Where output `o` lies on the screen, in 16-bit coordinates.
     RECT ScreenRectOf(const Output& o) const;
+    // Screen pixels per logical pixel of output `o`, as its cover can show them: any ratio with
+    // the viewporter, else a whole number (the buffer scale).
+    double PixelsPerPoint(const Output& o) const;
+
+    // The screen's memory file (saver mode): the pool every cover's buffer is made from, the file
+    // itself (ShareScreen), and the count of times it was made again (CoverId).
+    wl_shm_pool* screenPool() const { return pool_; }
+    int screenFile() const { return screenFd_; }
+    uint32_t screenGeneration() const { return generation_; }
+    // The locker follows a screen made again: from now on a layout that changes remakes it.
+    void FollowLayout() { followLayout_ = true; }
+    // When the outputs' layout or pixels no longer match the screen (and the locker follows it):
+    // a new, black screen in a new memory file, true. False when nothing changed or no new one
+    // could be had (the old one stays, shown as far as it reaches).
+    bool RemakeScreen();
     // The screen's position in the compositor's layout.
     int originX() const { return originX_; }
     int originY() const { return originY_; }
-    // Puts `picture` at (0, 0) of the screen, black beyond it.
+    // Puts `picture` at (0, 0) of the screen, black beyond it (the screen is black until then).
     void PlacePicture(const Picture& picture);
-    // The output under the pointer, else the top left one (Backend::DialogArea).
-    RECT DialogArea() const;
+    // The output under the pointer, else the top left one (Backend::DialogArea), and that output.
+    RECT DialogArea(const Output** output = nullptr) const;
+    // Backend::Dpi: 96 at one screen pixel per logical pixel of the dialog's output.
+    int Dpi() const;
 
     // The session the seat's and the outputs' events are about; never null once set.
     void SetSession(Session* session) { session_ = session; }
@@ -165,7 +196,13 @@ private:
     void AddOutput(uint32_t name, uint32_t version);
     void WatchLayout(Output& o);
     void RemoveGlobal(uint32_t name);
+    // The screen's size and placement from the outputs; false when the outputs are too large.
     void ComputeScreen();
+    // The screen's pixels for its current size: a memory file in saver mode, else plain memory.
+    bool MakePixels(std::string& error);
+    void FreePixels();
+    // An output's size in screen pixels.
+    void DeviceSize(const Output& o, int& width, int& height) const;
     // Runs the listeners for everything already read; ends the program when the connection died.
     void Dispatch();
     [[noreturn]] void ConnectionLost() const;
@@ -190,7 +227,15 @@ private:
     std::vector<std::unique_ptr<Output>> outputs_;
     std::vector<View*> views_;
     int originX_ = 0, originY_ = 0;  // the compositor's position of screen pixel (0, 0)
-    PixelMemory pixels_;
+    double pixelsPerPoint_ = 1;      // screen pixels per logical pixel of the layout
+    bool devicePixels_ = false;
+    PixelMemory pixels_;             // the screen outside saver mode
+    int screenFd_ = -1;              // the screen's memory file in saver mode
+    uint32_t* mapped_ = nullptr;
+    size_t mappedBytes_ = 0;
+    wl_shm_pool* pool_ = nullptr;
+    uint32_t generation_ = 1;
+    bool followLayout_ = false;
     Surface screen_;
 
     std::vector<int> wakeFds_;

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "fractional-scale-client.h"
 #include "input-inhibitor-client.h"
 #include "layer-shell-client.h"
 #include "platform/backend/wayland/capture.h"
@@ -22,15 +24,50 @@ constexpr int kCoverLimitMs = 3000;
 constexpr int kLockLimitMs = 5000;
 constexpr int kMaxSide = 16384;
 
+// Where a cover shows the screen: at its output's place, as many screen pixels as the surface it
+// was given has device pixels (the output's own size until the compositor has said).
+RECT CoverRect(const OutputCover& c) {
+    const Connection& connection = *c.view.owner;
+    const RECT at = connection.ScreenRectOf(*c.output);
+    if (c.view.surfaceWidth <= 0 || c.view.surfaceHeight <= 0) return at;
+    const double ppp = connection.PixelsPerPoint(*c.output);
+    const long w = std::lround(c.view.surfaceWidth * ppp), h = std::lround(c.view.surfaceHeight * ppp);
+    return RECT{at.left, at.top, static_cast<int16_t>(std::min<long>(at.left + w, 32767)),
+                static_cast<int16_t>(std::min<long>(at.top + h, 32767))};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // The compositor has given the cover its size (again): it shows from now on, drawn in full at a
 // new size.
 void Configured(OutputCover& c, int w, int h) {
     View& v = c.view;
-    const RECT r{v.rect.left, v.rect.top, static_cast<int16_t>(v.rect.left + w), static_cast<int16_t>(v.rect.top + h)};
-    if (!v.configured || r.right != v.rect.right || r.bottom != v.rect.bottom) v.Resize(r);
+    v.surfaceWidth = w, v.surfaceHeight = h;
+    const RECT r = CoverRect(c);
+    if (!v.configured || !SameRect(r, v.rect)) v.Resize(r);
     v.configured = true;
     v.Draw();
 }
+
+// The scale the compositor would have the cover's buffers at: its output's from now on.
+void OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    auto* c = static_cast<OutputCover*>(data);
+    if (scale > 0 && scale <= 8 * 120) c->output->preferred120 = static_cast<int>(scale);
+}
+const wp_fractional_scale_v1_listener kFractionalListener = {OnPreferredScale};
+
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+void OnSurfaceOutput(void*, wl_surface*, wl_output*) {}
+void OnPreferredBufferScale(void* data, wl_surface*, int32_t factor) {
+    auto* c = static_cast<OutputCover*>(data);
+    if (factor >= 1 && factor <= 8) c->output->preferred120 = factor * 120;
+}
+void OnPreferredTransform(void*, wl_surface*, uint32_t) {}
+const wl_surface_listener kSurfaceListener = {OnSurfaceOutput, OnSurfaceOutput, OnPreferredBufferScale,
+                                              OnPreferredTransform};
+#endif
 
 void OnCoverConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
     auto* c = static_cast<OutputCover*>(data);
@@ -200,6 +237,18 @@ bool CoverSession::CoverOutput(Output& o) {
     auto c = std::make_unique<OutputCover>();
     c->output = &o;
     c->view.Make(c_, c_.ScreenRectOf(o));
+    c->view.output = &o;
+    c->view.onScreen = true;
+    // What scale the compositor prefers for it: fractional where offered, else whole (surface v6).
+    if (c_.globals().fractionalScale) {
+        c->view.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(c_.globals().fractionalScale, c->view.surface);
+        wp_fractional_scale_v1_add_listener(c->view.fractional, &kFractionalListener, c.get());
+    }
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    else if (wl_surface_get_version(c->view.surface) >= WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION) {
+        wl_surface_add_listener(c->view.surface, &kSurfaceListener, c.get());
+    }
+#endif
     if (useSessionLock_) {
         // The compositor configures a lock surface unasked; nothing may be committed before.
         c->lockSurface = ext_session_lock_v1_get_lock_surface(sessionLock_, c->view.surface, o.output);
@@ -239,22 +288,26 @@ void CoverSession::DestroyCover(OutputCover& c) {
     c.view.Destroy();
 }
 
-// An output that came during the run is covered as soon as its place is known; the screen keeps
-// the size it had at the start, so what lies beyond it shows black.
-void CoverSession::OutputDone(Output& o) {
+// Once what the outputs said is complete: where the locker follows the screen, a layout, size or
+// scale that no longer fits it makes the screen again (black, and a new saver process draws it);
+// each cover follows its output's place and pixels; an output that came during the run is
+// covered. Without a screen made again, what lies beyond the old one shows black.
+void CoverSession::Settle() {
     if (!covering_) return;
+    const bool remade = c_.RemakeScreen();
+    bool changed = remade;
     for (auto& c : covers_) {
-        if (c->output != &o) continue;
-        const RECT want = c_.ScreenRectOf(o);
-        if (want.left != c->view.rect.left || want.top != c->view.rect.top) {
-            const RECT& r = c->view.rect;
-            c->view.Resize(RECT{want.left, want.top, static_cast<int16_t>(want.left + (r.right - r.left)),
-                                static_cast<int16_t>(want.top + (r.bottom - r.top))});
-            c->view.Draw();
-        }
-        return;
+        const RECT want = CoverRect(*c);
+        if (!remade && SameRect(want, c->view.rect)) continue;
+        c->view.Resize(want);
+        c->view.Draw();
+        changed = true;
     }
-    if (CoverOutput(o)) c_.Flush();
+    for (const auto& o : c_.outputs()) {
+        const bool covered = std::any_of(covers_.begin(), covers_.end(), [&o](const auto& c) { return c->output == o.get(); });
+        if (!covered && CoverOutput(*o)) changed = true;
+    }
+    if (changed) c_.Flush();
 }
 
 // An output unplugged during the run takes its cover along; the screen keeps its size.

@@ -59,9 +59,10 @@ public:
     void Present(const RECT* rects, size_t count) override;
     // Saver mode follows the keyboard focus of the covers.
     bool KeyboardDecidesFocus() const override { return !covers_.empty(); }
-    // An output that came while covered gets its cover; one that moved has its cover's part of
-    // the screen follow; one that goes takes its cover along.
-    void OutputDone(Output& o) override;
+    // An output that came while covered gets its cover; one that moved or changed its size or
+    // scale has its cover's part of the screen follow (the screen made again where the locker
+    // follows it); one that goes takes its cover along.
+    void Settle() override;
     void OutputGone(Output& o) override;
 
     // The session lock's answers.

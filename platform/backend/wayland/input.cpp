@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/keys/keymap.h"
@@ -31,7 +32,10 @@ struct SeatEvents {
 
     static void PushMove(Connection& b, View* view, wl_fixed_t sx, wl_fixed_t sy) {
         if (!view) return;
-        b.WarpPointer(b.Clipped(view->rect.left + wl_fixed_to_int(sx), view->rect.top + wl_fixed_to_int(sy)));
+        // Surface coordinates are logical; the screen's are the view's buffer pixels.
+        const double ppp = view->PixelsPerPoint();
+        b.WarpPointer(b.Clipped(view->rect.left + static_cast<int>(std::floor(wl_fixed_to_double(sx) * ppp)),
+                                view->rect.top + static_cast<int>(std::floor(wl_fixed_to_double(sy) * ppp))));
         Event ev;
         ev.type = EventType::PointerMove;
         POINT p = b.pointer();

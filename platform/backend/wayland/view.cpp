@@ -1,6 +1,7 @@
-// Shared-memory views of the screen: each wl_surface of ours has two buffers, filled from the
-// screen's pixels only where they changed, committed with damage for those areas, and never more
-// often than the compositor shows frames.
+// Shared-memory views of the screen: a cover's wl_surface shows a buffer that is a window on the
+// screen's memory file itself; other surfaces (and a cover beyond the screen's edge) have two
+// buffers, filled from the screen's pixels only where they changed, committed with damage for
+// those areas, and never more often than the compositor shows frames.
 #include "platform/backend/wayland/view.h"
 
 #include <fcntl.h>
@@ -8,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "fractional-scale-client.h"
 #include "platform/backend/wayland/connection.h"
+#include "viewporter-client.h"
 
 namespace win::backend::wayland {
 
@@ -112,13 +116,58 @@ void View::DamageAll() { Damage(rect); }
 
 void View::Resize(const RECT& r) {
     for (ShmBuffer& b : buffers) b.Destroy();
+    if (screenBuffer) wl_buffer_destroy(screenBuffer);
+    screenBuffer = nullptr;
     rect = r;
+    shownWidth = shownHeight = 0;
     damage.clear();
     DamageAll();
 }
 
+double View::PixelsPerPoint() const {
+    return surfaceWidth > 0 ? static_cast<double>(rect.right - rect.left) / surfaceWidth : 1.0;
+}
+
+void View::FitSurface() {
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    const int sw = surfaceWidth > 0 ? surfaceWidth : w, sh = surfaceHeight > 0 ? surfaceHeight : h;
+    if (sw == shownWidth && sh == shownHeight) return;
+    shownWidth = sw, shownHeight = sh;
+    const bool same = sw == w && sh == h;
+    if (owner->globals().viewporter) {
+        if (!viewport && !same) viewport = wp_viewporter_get_viewport(owner->globals().viewporter, surface);
+        if (viewport) wp_viewport_set_destination(viewport, same ? -1 : sw, same ? -1 : sh);
+    } else if (!same && sw > 0 && w % sw == 0 && h == sh * (w / sw)) {
+        wl_surface_set_buffer_scale(surface, w / sw);
+    } else {
+        wl_surface_set_buffer_scale(surface, 1);
+    }
+}
+
+bool View::DrawOnScreen() {
+    const Surface& screen = owner->screen();
+    wl_shm_pool* pool = owner->screenPool();
+    if (!onScreen || !pool || rect.left < 0 || rect.top < 0 || rect.right > screen.width || rect.bottom > screen.height ||
+        rect.left >= rect.right || rect.top >= rect.bottom)
+        return false;
+    if (!screenBuffer) {
+        const int32_t offset = (rect.top * screen.stride + rect.left) * 4;
+        screenBuffer = wl_shm_pool_create_buffer(pool, offset, rect.right - rect.left, rect.bottom - rect.top,
+                                                 screen.stride * 4, WL_SHM_FORMAT_XRGB8888);
+    }
+    for (ShmBuffer& b : buffers) b.Destroy();  // no second copy stays
+    FitSurface();
+    wl_surface_attach(surface, screenBuffer, 0, 0);
+    for (const RECT& r : damage) wl_surface_damage_buffer(surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    damage.clear();
+    wl_surface_commit(surface);
+    return true;
+}
+
 void View::Draw() {
-    if (!surface || !configured || framePending || damage.empty()) return;
+    if (!surface || !configured || damage.empty()) return;
+    if (DrawOnScreen()) return;
+    if (framePending) return;
     ShmBuffer* target = nullptr;
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     for (ShmBuffer& b : buffers) {
@@ -146,6 +195,7 @@ void View::Draw() {
         }
     }
     target->stale.clear();
+    FitSurface();
     wl_surface_attach(surface, target->buffer, 0, 0);
     for (const RECT& r : damage) wl_surface_damage_buffer(surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
     damage.clear();
@@ -160,6 +210,12 @@ void View::Destroy() {
     if (frame) wl_callback_destroy(frame);
     frame = nullptr;
     for (ShmBuffer& b : buffers) b.Destroy();
+    if (screenBuffer) wl_buffer_destroy(screenBuffer);
+    screenBuffer = nullptr;
+    if (viewport) wp_viewport_destroy(viewport);
+    viewport = nullptr;
+    if (fractional) wp_fractional_scale_v1_destroy(fractional);
+    fractional = nullptr;
     if (surface) wl_surface_destroy(surface);
     surface = nullptr;
     if (owner) owner->Forget(this);

@@ -35,6 +35,16 @@ public:
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override { shown_->TopLevelChanged(hwnd, info); }
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     RECT DialogArea() override { return connection_.DialogArea(); }
+    int Dpi() override { return connection_.Dpi(); }
+    // Saver mode: the covers' buffers are made from the screen's memory file, so the locker's
+    // saver process draws straight into what the compositor shows; a change of the outputs'
+    // layout or scale makes the screen again from then on.
+    SharedScreen ShareScreen() override {
+        if (connection_.screenFile() < 0) return {};
+        connection_.FollowLayout();
+        return {-1, connection_.screenFile()};
+    }
+    uint32_t CoverId() override { return connection_.screenFile() < 0 ? 0 : connection_.screenGeneration(); }
     // The covers or the toplevels show the screen, never the rest.
     bool ShowsBareScreen() override { return false; }
 
@@ -56,7 +66,7 @@ bool WaylandBackend::Open(WaylandOptions options, std::string& error) {
     // The toplevels take the events from the first roundtrip on.
     windows_ = std::make_unique<TopLevelSession>(connection_, options.programName);
     Show(windows_.get());
-    if (!connection_.Open(options.programName, error)) return false;
+    if (!connection_.Open(options.programName, options.saverMode, error)) return false;
     saver_ = std::make_unique<CoverSession>(connection_, options.programName, options.saverMode && options.lock);
     if (!options.saverMode) {
         if (!windows_->CanShow()) {
@@ -89,9 +99,10 @@ WaylandBackend::~WaylandBackend() {
     saver_.reset();
 }
 
+// A picture given instead of the desktop makes reading the outputs needless.
 void WaylandBackend::CaptureDesktop() {
-    saver_->CaptureDesktop();
     if (desktop_) connection_.PlacePicture(*desktop_);
+    else saver_->CaptureDesktop();
     desktop_.reset();  // a screen of memory that the screen holds now
 }
 

@@ -43,7 +43,7 @@ public:
     void TopLevelChanged(HWND hwnd, const TopLevelInfo& info) override { shown_->TopLevelChanged(hwnd, info); }
     void TopLevelGone(HWND hwnd) override { shown_->TopLevelGone(hwnd); }
     int Dpi() override { return connection_.dpi(); }
-    int ShareScreen() override { return connection_.image().segment(); }
+    SharedScreen ShareScreen() override { return {connection_.image().segment(), -1}; }
     uint32_t CoverId() override { return static_cast<uint32_t>(saver_->CoverWindow()); }
     RECT DialogArea() override;
     // The cover, a framework's window or our top-level windows show the screen, never the rest.
