@@ -19,6 +19,10 @@
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "1.0.0"
 #endif
+// Where the manual and the headless guide are installed (the build passes the prefix's folder).
+#ifndef KORVANE_DOC_DIR
+#define KORVANE_DOC_DIR "/usr/share/doc/korvane-bitmap6"
+#endif
 
 namespace app {
 
@@ -244,14 +248,16 @@ std::string UsageText() {
            "  --record=DIR            write the screen as DIR/frame-NNNNN.png after every tick\n"
            "  --seed=N                seed the random numbers with N instead of the time\n"
            "  --profile-dir=DIR       read and write control.ini in DIR\n"
-           "  --script=FILE           headless input events, one per line (see headless.md in the\n"
-           "                          documentation); without --ticks a saver ends 5 s after the last one\n"
+           "  --script=FILE           headless input events, one per line (see " KORVANE_DOC_DIR "/headless.md);\n"
+           "                          without --ticks a saver ends 5 s after the last one\n"
            "  --root                  run the saver in the window $XSCREENSAVER_WINDOW names, else on the\n"
            "                          root window; the screen-saver framework wakes and locks\n"
-           "  --window-id ID, --window-id=ID\n"
+           "  --window-id=ID, --window-id ID\n"
            "                          run the saver in the X window ID (decimal or 0x hex)\n"
-           "  --unlock=account|shared what ends a lock: the account's password (through PAM; the saver\n"
-           "                          then always locks) or the shared password of the profile (default)\n"
+           "  --unlock=account|shared\n"
+           "                          what ends a lock: the account's password (through PAM; the saver then\n"
+           "                          always locks) or the shared password (default, or [korvane-bitmap6]\n"
+           "                          Unlock in control.ini)\n"
            "  --ready-fd=N            write a newline to descriptor N and close it once the screen is\n"
            "                          covered and the input held (as does $XSS_SLEEP_LOCK_FD, closed)\n"
            "  --daemonize             return 0 once the screen is covered and the input held, locking on\n"
@@ -259,8 +265,21 @@ std::string UsageText() {
            "  --set-password[=off]    set the password (asked twice on the terminal, or one line from a pipe;\n"
            "                          the old one first when one is set) and turn protection on; =off turns\n"
            "                          protection off\n"
-           "  --help, --version       show this text or the version and exit\n"
-           "  --                      every word after this one belongs to the command line\n";
+           "  --help                  show this text and exit\n"
+           "  --version               show the version and exit\n"
+           "  --                      every word after this one belongs to the command line\n"
+           "\n"
+           "Settings: control.ini in --profile-dir, else in $KORVANE_PROFILE_DIR, else in\n"
+           "$XDG_CONFIG_HOME/korvane, else in ~/.config/korvane (each user has their own).\n"
+           "Exit status: 0 the saver ran; 1 after the configure dialog, or no display, screen or lock to be\n"
+           "had; 2 a bad option, value or file. More in the man page korvane-bitmap6(6) and the\n"
+           "manual, " KORVANE_DOC_DIR "/manual.md.\n";
+}
+
+std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (const OptionRow& row : kOptions) names.emplace_back(row.name);
+    return names;
 }
 
 bool IsSaverCommandLine(const std::string& commandLine) {
@@ -380,6 +399,11 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     // On the virtual clock nothing else would end it: it would run for ever at full speed.
     if (o.backend == BackendKind::Headless && IsSaverCommandLine(o.commandLine) && !o.ticks && o.script.empty())
         return Fail("a headless saver run needs an end: add --ticks=N or --script=FILE");
+    // Nothing would ever press a button: the dialog closes at once, which says nothing by itself.
+    if (o.backend == BackendKind::Headless && !IsSaverCommandLine(o.commandLine) && o.script.empty())
+        r.err += std::string(kProgramName) +
+                 ": a headless configure dialog gets no input without --script=FILE and closes at once (exit 1);"
+                 " a headless saver run is /s with --ticks=N or --script=FILE\n";
     r.run = true;
     return r;
 }

@@ -85,4 +85,7 @@ bool IsSaverCommandLine(const std::string& commandLine);
 std::string UsageLine();
 std::string UsageText();
 
+// The names of every option the parser takes, without the leading "--".
+std::vector<std::string> OptionNames();
+
 }  // namespace app

@@ -30,9 +30,10 @@ chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
     echo "Debian 13: $(g++ --version | head -n 1)"
     cmake -S . -B ../build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_WERROR=ON \
         -DKORVANE_COMPILE_JOBS="$JOBS" >/dev/null
+    echo "Debian 13: building (its output in $SRC/../build/log, inside the root)"
     cmake --build ../build -j "$JOBS" -- -k 0 >../build/log 2>&1 ||
         { grep -A 12 -E "error|FAILED" ../build/log | head -n 200; exit 1; }
-    echo "Debian 13: built with warnings as errors"
+    echo "Debian 13: built with warnings as errors; running the unit tests"
     (cd ../build && ctest -j "$JOBS" -E "^e2e\\." --output-on-failure --timeout 300) >../build/ctest.log 2>&1 ||
         { tail -n 120 ../build/ctest.log; exit 1; }
     echo "Debian 13: $(grep "tests passed" ../build/ctest.log)"

@@ -9,8 +9,29 @@
 #                                                that has only build-essential and the package's
 #                                                declared build dependencies, then checks there
 #
+# Needs the packages of `scripts/setup.sh test` (debhelper, dpkg-dev, lintian, libxml2-utils,
+# desktop-file-utils, and for --clean-root debootstrap) and, for --clean-root, root.
 # KORVANE_PACKAGE_JOBS=N sets the build's jobs (default: all cores).
 set -euo pipefail
+
+# need PACKAGE:COMMAND...: stops at once, naming every package whose command is missing.
+need() {
+    local absent=() pc
+    for pc in "$@"; do command -v "${pc#*:}" >/dev/null || absent+=("${pc%%:*}"); done
+    [ ${#absent[@]} -eq 0 ] && return 0
+    echo "check_package.sh needs ${absent[*]}, which 'scripts/setup.sh test' installs:" >&2
+    echo "run that first, or as root: apt-get install ${absent[*]}" >&2
+    exit 1
+}
+if [ "${1:-}" = --clean-root ]; then
+    [ "$(id -u)" -eq 0 ] || { echo "check_package.sh --clean-root needs root (debootstrap, chroot and mount)" >&2; exit 1; }
+    need debootstrap:debootstrap
+elif [ -z "${KORVANE_PACKAGE_BUILT:-}" ]; then
+    need dpkg-dev:dpkg-buildpackage debhelper:dh lintian:lintian libxml2-utils:xmllint \
+        desktop-file-utils:desktop-file-validate
+else
+    need dpkg-dev:dpkg-parsechangelog lintian:lintian libxml2-utils:xmllint desktop-file-utils:desktop-file-validate
+fi
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$here/scripts/tree_lib.sh"
@@ -134,7 +155,7 @@ grep -qx "Icon=korvane-bitmap6" "$root/usr/share/applications/korvane-bitmap6.de
 [ "$(head -c 8 "$root/usr/share/icons/hicolor/32x32/apps/korvane-bitmap6.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
     fail "the icon is no PNG file"
 # Every file the man page names is in the package.
-for named in $(zcat "$root/usr/share/man/man6/korvane-bitmap6.6.gz" | grep -o '/usr/share/[^ ]*\.md' | sort -u); do
+for named in $(zcat "$root/usr/share/man/man6/korvane-bitmap6.6.gz" | sed 's/\\-/-/g' | grep -o '/usr/share/[^ ]*\.md' | sort -u); do
     [ -f "$root$named" ] || fail "the man page names $named, which the package does not hold"
 done
 echo "ok: the daemon's configuration file parses and names the program; the desktop entry validates"

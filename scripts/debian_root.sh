@@ -84,7 +84,8 @@ install_into() {
     find "$debs" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$dir/var/cache/apt/archives/" {} + 2>/dev/null || true
     echo "debian_root.sh: installing $*" >&2
     chroot "$dir" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
-    chroot "$dir" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@" >&2
+    # No pseudo-terminal for dpkg's log: the root has no /dev/pts ("Can not write log").
+    chroot "$dir" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "$@" >&2
     find "$dir/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$debs/" {} + 2>/dev/null || true
     chroot "$dir" apt-get clean
     umount "$dir/proc"

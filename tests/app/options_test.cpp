@@ -190,30 +190,40 @@ TEST(Options, DefaultBackendFollowsTheEnvironment) {
     EXPECT_EQ(script.err, "korvane-bitmap6: --script works only with --backend=headless\n");
 }
 
-TEST(Options, AHeadlessSaverRunNeedsSomethingThatEndsIt) {
+// A headless saver run needs something that ends it; a headless configure dialog without a
+// script runs, but says that it closes at once unanswered (its exit status alone would not).
+TEST(Options, AHeadlessRunNeedsSomethingThatEndsOrAnswersIt) {
     const char* const kRefusal =
         "korvane-bitmap6: a headless saver run needs an end: add --ticks=N or --script=FILE\n";
+    const char* const kUnanswered =
+        "korvane-bitmap6: a headless configure dialog gets no input without --script=FILE and closes at once "
+        "(exit 1); a headless saver run is /s with --ticks=N or --script=FILE\n";
     const struct {
         Args args;
         bool display;
         bool runs;
+        const char* err;
     } cases[] = {
-        {{"--backend=headless", "/s"}, false, false},
-        {{"--backend=headless", "-S"}, false, false},
-        {{"--backend=headless", "/s"}, true, false},
-        {{"--backend=headless", "--record=f", "--seed=1", "/s"}, false, false},
-        {{"--ticks=1", "/s"}, false, true},
-        {{"--script=s.txt", "/s"}, false, true},
-        {{"--backend=headless", "/c"}, false, true},  // a configure dialog ends when nothing is left to happen
-        {{"--backend=headless"}, false, true},
-        {{"--backend=headless", "/s", "x"}, false, true},
-        {{"/s"}, true, true},  // on X the user wakes it
+        {{"--backend=headless", "/s"}, false, false, kRefusal},
+        {{"--backend=headless", "-S"}, false, false, kRefusal},
+        {{"--backend=headless", "/s"}, true, false, kRefusal},
+        {{"--backend=headless", "--record=f", "--seed=1", "/s"}, false, false, kRefusal},
+        {{"--ticks=1", "/s"}, false, true, ""},
+        {{"--script=s.txt", "/s"}, false, true, ""},
+        {{"--backend=headless", "/c"}, false, true, kUnanswered},
+        {{"--backend=headless"}, false, true, kUnanswered},
+        {{"--backend=headless", "/s", "x"}, false, true, kUnanswered},
+        {{"--ticks=5", "/c"}, false, true, kUnanswered},  // ticks are the saver's: nothing answers the dialog
+        {{"--backend=headless", "--script=s.txt", "/c"}, false, true, ""},
+        {{"--script=s.txt"}, false, true, ""},
+        {{"/s"}, true, true, ""},  // on X the user wakes it
+        {{"/c"}, true, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         ParseOutcome r = ParseOptions(c.args, c.display);
         EXPECT_EQ(r.run, c.runs);
-        EXPECT_EQ(r.err, c.runs ? "" : kRefusal);
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.exitCode, c.runs ? 0 : 2);
     }
 }
@@ -256,7 +266,7 @@ TEST(Options, ASilentCompositorFallsBackToTheDisplay) {
         {{"/c"}, true, BackendKind::X11, "korvane-bitmap6: no Wayland compositor answers at 'wayland-9'; using the X display\n"},
         {{"--backend=wayland", "/s"}, true, BackendKind::Wayland, ""},
         {{"/s"}, false, BackendKind::Wayland, ""},
-        {{"--backend=headless", "/c"}, true, BackendKind::Headless, ""},
+        {{"--backend=headless", "--script=s", "/c"}, true, BackendKind::Headless, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -298,6 +308,36 @@ TEST(Options, HelpAndVersionEndAtOnceWithZero) {
     EXPECT_FALSE(version.run);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "korvane-bitmap6 1.0.0\n");
+}
+
+// --help is where the man page's options come from: it lists every option the parser takes, each
+// on a line of its own ("  --name", "  --name=VALUE", alternatives after a comma), and no other.
+TEST(Options, HelpListsEveryOptionOnceAndNoOther) {
+    std::vector<std::string> listed;
+    const std::string help = UsageText();
+    for (size_t at = 0; at < help.size();) {
+        size_t end = help.find('\n', at);
+        std::string line = help.substr(at, end - at);
+        at = end == std::string::npos ? help.size() : end + 1;
+        if (line.rfind("  -", 0) != 0) continue;
+        std::string names = line.substr(2, line.find("  ", 2) - 2);
+        for (size_t from = 0; from < names.size();) {
+            size_t comma = names.find(", ", from);
+            std::string alternative = names.substr(from, comma - from);
+            from = comma == std::string::npos ? names.size() : comma + 2;
+            ASSERT_EQ(alternative.rfind("--", 0), 0u) << line;
+            std::string name = alternative.substr(2, alternative.find_first_of("= ") - 2);
+            if (!name.empty() && (listed.empty() || listed.back() != name)) listed.push_back(name);
+        }
+    }
+    std::vector<std::string> known = OptionNames();
+    std::sort(listed.begin(), listed.end());
+    std::sort(known.begin(), known.end());
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "an option listed twice";
+    EXPECT_EQ(listed, known);
+    EXPECT_NE(help.find("korvane-bitmap6(6)"), std::string::npos) << "--help names the man page";
+    EXPECT_NE(help.find("control.ini"), std::string::npos) << "--help names the settings file";
+    EXPECT_NE(help.find("/headless.md"), std::string::npos) << "--help names the headless guide's path";
 }
 
 TEST(Options, SaverModeIsOnlyTheWholeSwitch) {
