@@ -412,8 +412,10 @@ void Locker::Check(const relay::Message& m) {
     const uint64_t now = MonotonicMs();
     const uint64_t due = delay_.NextCheckAt();
     Verdict verdict;
-    if (o_.accountHelper.empty()) verdict.state = PasswordMatches(o_.settings.stored, typed) ? Verdict::State::Accepted : Verdict::State::Refused;
-    else verdict = CheckAccount(typed, std::min<size_t>(m.count, relay::kTextBytes));
+    if (!o_.accountHelper.empty())
+        verdict = CheckAccount(typed, std::min<size_t>(m.count, relay::kTextBytes));
+    else
+        verdict.state = PasswordMatches(o_.settings.stored, typed) ? Verdict::State::Accepted : Verdict::State::Refused;
     const bool match = verdict.state == Verdict::State::Accepted;
     explicit_bzero(typed, sizeof typed);
     if (due > now) {
