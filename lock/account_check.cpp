@@ -4,10 +4,12 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,14 +52,21 @@ int PidFd(pid_t pid) {
 #endif
 }
 
-// Reaps `pid` if it has ended; true then.
-bool Reaped(pid_t pid, int* status = nullptr) {
-    int s = 0;
+// A helper's state: still running, ended (its status read here), or gone without a status that
+// this process saw, which is never taken for an exit of 0.
+enum class Child { Running, Ended, Lost };
+
+Child Look(pid_t pid, int& status) {
     pid_t r;
-    while ((r = waitpid(pid, &s, WNOHANG)) < 0 && errno == EINTR) {
+    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
-    if (r == pid && status) *status = s;
-    return r == pid || (r < 0 && errno == ECHILD);
+    return r == pid ? Child::Ended : r == 0 ? Child::Running : Child::Lost;
+}
+
+// Reaps `pid` if it has ended; true then.
+bool Reaped(pid_t pid) {
+    int status = 0;
+    return Look(pid, status) != Child::Running;
 }
 
 }  // namespace
@@ -99,9 +108,10 @@ void AccountCheck::Stop() {
         if (!Reaped(pid_)) dying_.push_back(pid_);
     }
     pid_ = -1;
-    if (socket_ >= 0) close(socket_);
-    if (pidfd_ >= 0) close(pidfd_);
-    socket_ = pidfd_ = -1;
+    for (int fd : {socket_, pidfd_, watch_, timer_})
+        if (fd >= 0) close(fd);
+    socket_ = pidfd_ = watch_ = timer_ = -1;
+    watchingExit_ = false;
     std::erase_if(dying_, [](pid_t pid) { return Reaped(pid); });
 }
 
@@ -169,6 +179,7 @@ void AccountCheck::Start(const char* text, size_t length) {
     pidfd_ = PidFd(pid);
     fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
     deadline_ = win::backend::MonotonicMs() + options_.limitMs;
+    Watch();
     std::string utf8 = win::backend::Utf8FromWindows1252(std::string_view(text, length));
     const bool sent = utf8.size() <= auth::kMaxPayload && auth::Send(socket_, auth::Packet::Text, utf8.data(), utf8.size());
     explicit_bzero(utf8.data(), utf8.size());
@@ -179,8 +190,25 @@ void AccountCheck::Start(const char* text, size_t length) {
     verdict_.state = Verdict::State::Pending;
 }
 
+// One descriptor for the wait: the socket and the deadline's timer in an epoll. Without one (an
+// old kernel) the socket alone, and the caller's own limit.
+void AccountCheck::Watch() {
+    watch_ = epoll_create1(EPOLL_CLOEXEC);
+    timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(options_.limitMs / 1000);
+    at.it_value.tv_nsec = static_cast<long>(options_.limitMs % 1000) * 1000000 + 1000000;  // past the ms
+    epoll_event socket{EPOLLIN, {.fd = socket_}}, timer{EPOLLIN, {.fd = timer_}};
+    if (watch_ < 0 || timer_ < 0 || timerfd_settime(timer_, 0, &at, nullptr) != 0 ||
+        epoll_ctl(watch_, EPOLL_CTL_ADD, socket_, &socket) != 0 || epoll_ctl(watch_, EPOLL_CTL_ADD, timer_, &timer) != 0) {
+        for (int* fd : {&watch_, &timer_})
+            if (*fd >= 0) close(*fd), *fd = -1;
+    }
+}
+
 int AccountCheck::Fd() const {
     if (verdict_.state != Verdict::State::Pending) return -1;
+    if (watch_ >= 0) return watch_;
     // After the helper's end of the socket closes, its exit is what is waited for.
     return ended_ && pidfd_ >= 0 ? pidfd_ : socket_;
 }
@@ -207,13 +235,14 @@ Verdict AccountCheck::Collect() {
     if (verdict_.state != Verdict::State::Pending) return verdict_;
     ReadPackets();
     int status = 0;
+    const Child child = garbage_ || !ended_ ? Child::Running : pid_ < 0 ? Child::Lost : Look(pid_, status);
     if (garbage_) {
         std::fprintf(stderr, "%s: the password helper sent what is not a message; the check failed\n",
                      options_.programName.c_str());
         Finish(Verdict::State::Failed);
-    } else if (ended_ && Reaped(pid_, &status)) {
+    } else if (child != Child::Running) {
         pid_ = -1;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int code = child == Child::Ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (code != auth::kAccepted && code != auth::kRefused)
             std::fprintf(stderr, "%s: the password helper %s %d; the check failed\n", options_.programName.c_str(),
                          WIFSIGNALED(status) ? "died of signal" : "ended with", WIFSIGNALED(status) ? WTERMSIG(status) : code);
@@ -224,6 +253,12 @@ Verdict AccountCheck::Collect() {
         std::fprintf(stderr, "%s: the password helper did not answer within %llu ms; the check failed\n",
                      options_.programName.c_str(), static_cast<unsigned long long>(options_.limitMs));
         Finish(Verdict::State::Failed);
+    } else if (ended_ && !watchingExit_ && watch_ >= 0 && pidfd_ >= 0) {
+        // Its end of the socket closed, a hang-up that would wake every wait: its exit is watched now.
+        epoll_event exit{EPOLLIN, {.fd = pidfd_}};
+        epoll_ctl(watch_, EPOLL_CTL_DEL, socket_, nullptr);
+        epoll_ctl(watch_, EPOLL_CTL_ADD, pidfd_, &exit);
+        watchingExit_ = true;
     }
     return verdict_;
 }

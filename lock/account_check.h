@@ -3,7 +3,8 @@
 // its socket as descriptor 3. The typed text goes to it as UTF-8; PAM's messages come back and
 // become the verdict's message; only its exit status 0 after a clean conversation is Accepted.
 // A helper that cannot start, talks garbage, dies or outlives its deadline is Failed, never
-// Accepted. Nothing blocks: the locker waits on Fd(), and on Deadline() with its own clock.
+// Accepted. Nothing blocks: Fd() is one descriptor that turns readable for whatever is next (a
+// message, the helper's end, its deadline), so a wait on it alone sees the check through.
 #pragma once
 
 #include <sys/types.h>
@@ -50,11 +51,15 @@ private:
     void Finish(Verdict::State state);
     void ReadPackets();
     void Stop();  // kills a helper that is still there and reaps what it can without waiting
+    void Watch();
 
     AccountCheckOptions options_;
     pid_t pid_ = -1;
     int socket_ = -1;
     int pidfd_ = -1;
+    int watch_ = -1;        // an epoll of the socket (then the pidfd) and the deadline's timer
+    int timer_ = -1;
+    bool watchingExit_ = false;
     bool ended_ = false;    // the helper closed its end
     bool garbage_ = false;  // it sent something that is not a packet of ours
     uint64_t deadline_ = 0;

@@ -34,14 +34,16 @@ std::vector<std::string> Environment(std::vector<std::string> extra) {
     return env;
 }
 
-// Waits as the locker does: on Fd() until the verdict is known or the check's deadline passes.
+// Waits as any locker's loop would: on Fd() alone, which turns readable for whatever comes next,
+// the check's own deadline included.
 Verdict Await(AccountCheck& check) {
     Verdict v = check.Collect();
     while (v.state == State::Pending) {
-        const uint64_t now = MonotonicMs(), deadline = check.Deadline();
         pollfd p{check.Fd(), POLLIN, 0};
         EXPECT_GE(p.fd, 0);
-        poll(&p, 1, deadline > now ? static_cast<int>(deadline - now) : 0);
+        const int woke = poll(&p, 1, 20000);
+        EXPECT_GT(woke, 0) << "nothing woke the wait on Fd()";
+        if (woke <= 0) check.Cancel();
         v = check.Collect();
     }
     EXPECT_EQ(check.Fd(), -1) << "a known verdict has nothing to wait on";
