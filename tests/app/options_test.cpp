@@ -413,7 +413,7 @@ TEST(Options, SetPasswordStandsAloneOrTakesOffAndNeedsNoDisplay) {
             EXPECT_EQ(r.options.passwordChange, c.change);
         }
     }
-    EXPECT_NE(UsageText().find("--set-password[=off]"), std::string::npos);
+    EXPECT_NE(UsageText().find("--set-password, --set-password=off"), std::string::npos);
 }
 
 }  // namespace
