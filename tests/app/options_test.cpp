@@ -326,7 +326,7 @@ TEST(Options, HelpListsEveryOptionOnceAndNoOther) {
             std::string alternative = names.substr(from, comma - from);
             from = comma == std::string::npos ? names.size() : comma + 2;
             ASSERT_EQ(alternative.rfind("--", 0), 0u) << line;
-            std::string name = alternative.substr(2, alternative.find_first_of("=[ ") - 2);
+            std::string name = alternative.substr(2, alternative.find_first_of("= ") - 2);
             if (!name.empty() && (listed.empty() || listed.back() != name)) listed.push_back(name);
         }
     }
