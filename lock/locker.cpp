@@ -2,27 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
+#include <string.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "lock/account_check.h"
-#include "lock/check_delay.h"
-#include "module/module.h"
-#include "platform/backend/relayed/bounded_input.h"
-#include "platform/kernel/monotonic.h"
-#include "platform/backend/relayed/relay.h"
-#include "platform/backend/relayed/relayed.h"
+#include "lock/locker_loop.h"
+#include "lock/password_checker.h"
 #include "platform/kernel/signals.h"
-
-extern char** environ;
 
 namespace lock {
 
@@ -31,95 +22,32 @@ namespace {
 using win::backend::Backend;
 using win::backend::Event;
 using win::backend::EventType;
-using win::backend::MonotonicMs;
 using win::POINT;
 using win::RECT;
 namespace relay = win::backend::relay;
+using T = LockerTimes;
 
-// Input waiting for a busy saver process; see bounded_input.h for what gives way when it is full.
-constexpr size_t kInputRoom = 512;
-// A saver process that dies sooner than this after its start counts as failing to start.
-constexpr uint64_t kQuickDeathMs = 2000;
-// After that many quick deaths in a row, restarts are spaced out: the screen stays covered.
-constexpr int kQuickDeathsAllowed = 3;
-constexpr uint64_t kRestartPauseMs = 1000;
-// How long a saver process asked to end (by a signal, or after its own end) may take.
-constexpr uint64_t kEndGraceMs = 3000;
-// The saver process counts a heartbeat up whenever it waits (at least once a second); the locker
-// looks every 1.5 s, and one whose heartbeat has not moved for 1.5 s is taken for hung (a stop, an
-// endless loop): noticed within 3 s of its last beat. Its start-up (fonts, the module) may take
-// longer under a loaded machine.
-constexpr uint64_t kBeatCheckMs = 1500;
-constexpr uint64_t kHangMs = 1500;
-constexpr uint64_t kStartUpMs = 10000;
-// How early a look at the heartbeat may come when the locker is awake anyway (one band tick).
-constexpr uint64_t kBeatLookAheadMs = 250;
 // Damage beyond this many rectangles is presented as their bounding box.
 constexpr size_t kDamageRoom = 512;
+// Messages taken from the saver process per wake-up: a process that floods its socket cannot keep
+// the locker from its display; the rest wakes the next wait at once.
+constexpr size_t kReadBatch = 64;
+// Askers of the display's claim served per wake-up, for the same reason.
+constexpr int kClaimBatch = 16;
+// What is read of a process whose socket is closed, for its End: more than the socket can hold.
+constexpr size_t kLastMessages = 4096;
 
-struct IsMove {
-    bool operator()(const Event& ev) const { return ev.type == EventType::PointerMove; }
-};
+}  // namespace
 
-struct SaverProcess {
-    pid_t pid = -1;
-    int control = -1, answers = -1;
-    uint64_t startedMs = 0;
-    uint64_t* beat = nullptr;  // its heartbeat
-    uint64_t lastBeat = 0;
-    uint64_t movedMs = 0;      // when the heartbeat was last seen to move
-    uint64_t checkMs = 0;      // the next look at it
-    bool ended = false;    // it ended the run in a way the rules accept
-    int endCode = 0;
-    uint64_t endBy = 0;    // when an ended or signalled process is killed
-    uint32_t cover = 0;    // the cover it draws on itself, 0: it sends damage
-};
-
-class Locker {
-public:
-    Locker(Backend& backend, const LockerOptions& options) : b_(backend), o_(options) {}
-    ~Locker();
-    bool Cover(std::string& error);
-    int Run();
-
-private:
-    bool Start();
-    void Reap();
-    void Blank();
-    void Handle(const Event& ev);
-    void FlushInput();
-    void ReadSaver();
-    void Take(relay::Message& m);
-    void Damage(const relay::Message& m);
-    void Check(const relay::Message& m);
-    void Answer(relay::Type type, uint32_t value, const std::string& note = {});
-    // Runs the account's check of `typed`, keeping the display's upkeep going meanwhile.
-    Verdict CheckAccount(const char* typed, size_t length);
-    void Timers(uint64_t now);
-    uint64_t NextDeadline(uint64_t now) const;
-    // The wait also wakes for the saver process's messages and for askers of the display's claim.
-    void WakeOnOurs();
-
-    Backend& b_;
-    const LockerOptions& o_;
-    uint32_t* shared_ = nullptr;
-    int sharedFd_ = -1;
-    Backend::SharedScreen share_;  // the back end's screen the saver process draws into, if any
-    int width_ = 0, height_ = 0;
-    SaverProcess saver_;
-    win::backend::BoundedInput<Event, IsMove> pending_{kInputRoom};
-    std::vector<RECT> damage_;
-    CheckDelay delay_;
-    bool unlocked_ = false;  // the right password was typed
-    bool ending_ = false;    // a signal asked the run to end
-    bool finished_ = false;
-    int exitCode_ = 0;
-    uint64_t restartAt_ = 0;
-    int quickDeaths_ = 0;
-    std::unique_ptr<AccountCheck> account_;
-};
+Locker::Locker(Backend& backend, const LockerOptions& options, SaverStarter& starter)
+    : b_(backend), o_(options), starter_(starter) {
+    checker_ = o_.makeChecker ? o_.makeChecker() : std::make_unique<PasswordChecker>(o_.settings.stored);
+}
 
 Locker::~Locker() {
+    CancelCheck();
+    if (saver_.child && !saver_.dropped) Drop();
+    relay::UnmapBeat(saver_.beat);
     relay::UnmapScreen(shared_, width_, height_);
     if (sharedFd_ >= 0) close(sharedFd_);
 }
@@ -150,58 +78,26 @@ bool Locker::Cover(std::string& error) {
     return true;
 }
 
-// The saver process: the program that handed the lock over, again, with the two sockets as descriptors 3 and 4 and the
-// first one's number in the environment. Everything it needs is prepared before fork, so the
-// child only calls what is safe there before exec.
-bool Locker::Start() {
+// The saver process gets the two sockets' far ends, the shared screen and the heartbeat, and
+// nothing else of ours.
+bool Locker::Start(uint64_t now) {
     int control[2], answers[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, control) != 0) return false;
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, answers) != 0) {
         close(control[0]), close(control[1]);
         return false;
     }
-    const std::string variable = o_.lockFdVariable;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, variable.c_str(), variable.size()) != 0) env.emplace_back(*e);
-    env.push_back(variable + "=3");
-    std::vector<char*> envp, args;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv = o_.argv;
-    for (std::string& s : argv) args.push_back(s.data());
-    args.push_back(nullptr);
-    const pid_t parent = getpid();
-
-    // Until exec the child would run the locker's signal handler and so swallow a signal meant
-    // for it: the signals wait, blocked, until it has the default actions.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
-    sigprocmask(SIG_BLOCK, &ending, &before);
-    const pid_t pid = fork();
-    if (pid != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (pid < 0) {
-        for (int fd : {control[0], control[1], answers[0], answers[1]}) close(fd);
+    std::unique_ptr<Child> child = starter_.Start(control[1], answers[1]);
+    close(control[1]), close(answers[1]);
+    if (!child) {
+        close(control[0]), close(answers[0]);
         return false;
     }
-    if (pid == 0) {
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        // It goes when the locker goes, whatever ends the locker.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        // Out of the way of 3 and 4 first, then into place (dup2 leaves close-on-exec off).
-        const int c = fcntl(control[1], F_DUPFD_CLOEXEC, 10), a = fcntl(answers[1], F_DUPFD_CLOEXEC, 10);
-        if (c < 0 || a < 0 || dup2(c, 3) != 3 || dup2(a, 4) != 4) _exit(127);
-        fexecve(o_.saverProgram, args.data(), envp.data());
-        _exit(127);
-    }
-    close(control[1]), close(answers[1]);
+    ++starts_;
     for (int fd : {control[0], answers[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const uint64_t now = MonotonicMs();
-    saver_ = SaverProcess{};
-    saver_.pid = pid, saver_.control = control[0], saver_.answers = answers[0], saver_.startedMs = now;
+    saver_ = Saver{};
+    saver_.child = std::move(child);
+    saver_.control = control[0], saver_.answers = answers[0], saver_.startedMs = now;
     if (share_.shared()) {
         // The back end may have made its screen again (a new size): the new process draws there.
         share_ = b_.ShareScreen();
@@ -229,54 +125,57 @@ bool Locker::Start() {
         relay::Send(saver_.control, beat, beatFd);
     if (beatFd >= 0) close(beatFd);
     // Until its first beat it is starting up.
-    saver_.movedMs = now + kStartUpMs - kHangMs;
-    saver_.checkMs = now + kBeatCheckMs;
-    if (!sent) {
-        Reap();
-        return false;
-    }
-    WakeOnOurs();
+    saver_.movedMs = now + T::kStartUpMs - T::kHangMs;
+    saver_.lookedMs = now;
+    if (!sent) Drop();  // it goes, and counts as a quick death when its end comes
     return true;
 }
 
-void Locker::WakeOnOurs() {
-    b_.WakeOn(-1);
-    if (saver_.control >= 0) b_.WakeOn(saver_.control);
-    if (o_.claim && o_.claim->fd() >= 0) b_.WakeOn(o_.claim->fd());
-}
-
-// The saver process is over, or must be: it is killed unless it ended, then waited for.
-void Locker::Reap() {
-    if (saver_.pid < 0) return;
+// The saver process is over, or must be: its channel closes, and it is killed unless it ended
+// the run and still has time to exit. Its end is taken later, in the wait.
+void Locker::Drop() {
+    if (!saver_.child || saver_.dropped) return;
+    CancelCheck();  // a verdict has nobody to go to
     close(saver_.control), close(saver_.answers);
-    saver_.control = -1;
-    WakeOnOurs();
-    // One that ended the run is let exit, unless it has taken longer than it may.
-    if (!saver_.ended || MonotonicMs() >= saver_.endBy) kill(saver_.pid, SIGKILL);
-    int status = 0;
-    while (waitpid(saver_.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const SaverProcess was = saver_;
-    relay::UnmapBeat(saver_.beat);
-    saver_ = SaverProcess{};
+    saver_.control = saver_.answers = -1;
+    saver_.dropped = true;
     pending_.Clear();
     damage_.clear();
-    if (was.ended || unlocked_ || ending_) {
+    if (!saver_.ended || saver_.endBy == 0 || b_.Now() >= saver_.endBy) Kill();
+}
+
+void Locker::Kill() {
+    if (saver_.killed) return;
+    saver_.child->Signal(SIGKILL);
+    saver_.killed = true;
+    saver_.killedMs = b_.Now();
+}
+
+bool Locker::Finishing() const { return saver_.ended || unlocked_ || ending_; }
+
+// The saver process's end has come.
+void Locker::Gone(const ChildEnd& end) {
+    const bool ended = saver_.ended;
+    const int endCode = saver_.endCode;
+    const uint64_t startedMs = saver_.startedMs;
+    relay::UnmapBeat(saver_.beat);
+    saver_ = Saver{};
+    if (ended || unlocked_ || ending_) {
         finished_ = true;
-        exitCode_ = was.ended ? was.endCode : 0;
+        exitCode_ = ended ? endCode : 0;
         return;
     }
     // Gone without ending the run: the screen stays covered and the saver starts again.
     Blank();
-    const uint64_t now = MonotonicMs();
-    quickDeaths_ = now - was.startedMs < kQuickDeathMs ? quickDeaths_ + 1 : 0;
-    restartAt_ = quickDeaths_ > kQuickDeathsAllowed ? now + kRestartPauseMs : now;
-    if (WIFSIGNALED(status))
+    const uint64_t now = b_.Now();
+    quickDeaths_ = now - startedMs < T::kQuickDeathMs ? quickDeaths_ + 1 : 0;
+    restartAt_ = quickDeaths_ > T::kQuickDeathsAllowed ? now + T::kRestartPauseMs : now;
+    if (end.signal)
         std::fprintf(stderr, "%s: the saver process died of signal %d; the screen stays locked and it starts again\n",
-                     o_.programName.c_str(), WTERMSIG(status));
+                     o_.programName.c_str(), end.signal);
     else
         std::fprintf(stderr, "%s: the saver process ended (%d) without ending the run; it starts again\n",
-                     o_.programName.c_str(), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                     o_.programName.c_str(), end.code);
 }
 
 // Nobody draws: the screen goes black, and the next saver process starts from black too.
@@ -294,19 +193,22 @@ void Locker::Handle(const Event& ev) {
     if (ev.type == EventType::Terminate) {
         if (ending_) return;
         ending_ = true;
-        if (saver_.pid >= 0) {
-            kill(saver_.pid, SIGTERM);
-            saver_.endBy = MonotonicMs() + kEndGraceMs;
+        CancelCheck();
+        if (saver_.Live()) {
+            saver_.child->Signal(SIGTERM);
+            saver_.endBy = b_.Now() + T::kEndGraceMs;
         }
     } else if (ev.type == EventType::Expose) {
         b_.Present(&ev.rect, 1);
-    } else if (relay::IsInput(ev.type) && saver_.pid >= 0) {
+    } else if (relay::IsInput(ev.type) && saver_.Live()) {
         pending_.Push(ev);  // input for no saver process is dropped
     }
 }
 
+// While a check is in flight the saver process only waits for its verdict: input stays in the
+// bounded queue here rather than piling up in the saver process.
 void Locker::FlushInput() {
-    while (saver_.pid >= 0 && !pending_.Empty()) {
+    while (saver_.Live() && !check_.active && !pending_.Empty()) {
         relay::Message m;
         m.type = relay::Type::Input;
         m.event = relay::ToWire(pending_.Front());
@@ -315,8 +217,8 @@ void Locker::FlushInput() {
             // A process that ended the run may close the socket with input still on its way; its
             // last messages are read before it counts as gone.
             if (!wouldBlock) {
-                ReadSaver();
-                Reap();
+                ReadSaver(kLastMessages);
+                Drop();
             }
             return;
         }
@@ -324,12 +226,12 @@ void Locker::FlushInput() {
     }
 }
 
-void Locker::ReadSaver() {
-    while (saver_.pid >= 0) {
+void Locker::ReadSaver(size_t most) {
+    for (size_t i = 0; i < most && saver_.Live(); ++i) {
         relay::Message m;
         bool wouldBlock = false;
         if (!relay::Receive(saver_.control, m, nullptr, &wouldBlock)) {
-            if (!wouldBlock) Reap();  // closed, or a malformed message: the process is done
+            if (!wouldBlock) Drop();  // closed, or a malformed message: the process is done
             return;
         }
         Take(m);
@@ -346,23 +248,24 @@ void Locker::Take(relay::Message& m) {
             b_.ShowPointer(m.value != 0);
             break;
         case relay::Type::Warp:
-            b_.WarpPointer(POINT{std::clamp<int16_t>(m.x, 0, static_cast<int16_t>(width_ - 1)),
-                                 std::clamp<int16_t>(m.y, 0, static_cast<int16_t>(height_ - 1))});
+            b_.WarpPointer(POINT{std::clamp<int16_t>(m.x, 0, static_cast<int16_t>(std::max(width_ - 1, 0))),
+                                 std::clamp<int16_t>(m.y, 0, static_cast<int16_t>(std::max(height_ - 1, 0)))});
             break;
         case relay::Type::Check:
-            Check(m);
+            StartCheck(m);
             break;
         case relay::Type::End:
-            // Under protection only a checked password ends the run; any other end is a saver
-            // process that went wrong, and it is replaced when it exits.
-            if (!o_.settings.protectedOn || unlocked_ || o_.endsByTicks) {
+            // Under protection only an answered verdict that accepted the text ends the run; any
+            // other end is a saver process that went wrong, and it is replaced when it exits.
+            if (!saver_.ended && (!o_.settings.protectedOn || unlocked_ || o_.endsByTicks)) {
                 saver_.ended = true;
                 saver_.endCode = static_cast<int>(m.value);
-                saver_.endBy = MonotonicMs() + kEndGraceMs;
+                const uint64_t by = b_.Now() + T::kEndGraceMs;
+                saver_.endBy = saver_.endBy ? std::min(saver_.endBy, by) : by;
             }
             break;
         default:
-            Reap();  // nothing else may come this way
+            Drop();  // nothing else may come this way
             break;
     }
 }
@@ -395,143 +298,166 @@ void Locker::Damage(const relay::Message& m) {
     // In the saver process's own screen the display must have read the pixels before they change.
     if (share_.shared()) b_.WillDraw();
     Answer(relay::Type::Presented, 0);
-    // A present wakes us anyway: a look at the heartbeat that falls due before the next tick is
-    // taken now, so that a drawing saver process costs no wake-up of its own for it.
-    const uint64_t now = MonotonicMs();
-    if (saver_.pid >= 0 && now < saver_.checkMs && now + kBeatLookAheadMs >= saver_.checkMs) {
-        saver_.checkMs = now;
-        Timers(now);
+}
+
+// One check at a time: the saver process waits for its verdict, so a second text before it is a
+// process that went wrong.
+void Locker::StartCheck(const relay::Message& m) {
+    if (check_.active) {
+        Drop();
+        return;
+    }
+    const uint64_t now = b_.Now();
+    check_ = Check{};
+    check_.active = true;
+    check_.startedMs = now;
+    if (!checker_) {
+        Known(Verdict{Verdict::State::Failed, {}}, now);
+        return;
+    }
+    checker_->Start(m.text, std::min<size_t>(m.count, relay::kTextBytes));
+    const Verdict v = checker_->Collect();
+    // A pending verdict with nothing to wait on would never come.
+    if (v.state != Verdict::State::Pending) Known(v, now);
+    else if (checker_->Fd() < 0) {
+        checker_->Cancel();
+        Known(Verdict{Verdict::State::Failed, {}}, now);
     }
 }
 
-// The verdict comes no sooner than the delay after the last wrong one allows: the saver process
-// waits for it (serving pings meanwhile), and a crash does not reset the count.
-void Locker::Check(const relay::Message& m) {
-    char typed[relay::kTextBytes + 1] = {};
-    std::memcpy(typed, m.text, std::min<size_t>(m.count, relay::kTextBytes));
-    const uint64_t now = MonotonicMs();
-    const uint64_t due = delay_.NextCheckAt();
-    Verdict verdict;
-    if (!o_.accountHelper.empty())
-        verdict = CheckAccount(typed, std::min<size_t>(m.count, relay::kTextBytes));
-    else
-        verdict.state = PasswordMatches(o_.settings.stored, typed) ? Verdict::State::Accepted : Verdict::State::Refused;
-    const bool match = verdict.state == Verdict::State::Accepted;
-    explicit_bzero(typed, sizeof typed);
-    if (due > now) {
-        // Waited out here, in the one place that decides: nothing else is due meanwhile but
-        // the display's own upkeep, which the back end does while it waits.
-        // The saver process only waits meanwhile; its socket must not cut the wait short.
-        b_.WakeOn(-1);
-        Event ev;
-        const uint64_t until = b_.Now() + (due - now);
-        while (b_.Now() < until && !ending_)
-            if (b_.Wait(ev, until)) Handle(ev);
-        WakeOnOurs();
-    }
-    if (match) unlocked_ = true;
-    else delay_.Failed(MonotonicMs());
-    Answer(relay::Type::Verdict, match ? 1 : 0, verdict.message);
+// The verdict is answered no sooner than the delay after the last wrong one allows; a text that
+// was not accepted (refused, or no verdict to be had) counts as wrong right away, so that a saver
+// process that dies meanwhile does not escape the count.
+void Locker::Known(const Verdict& verdict, uint64_t now) {
+    check_.known = true;
+    check_.verdict = verdict;
+    check_.dueMs = std::max(now, delay_.NextCheckAt());
+    if (verdict.state != Verdict::State::Accepted) delay_.Failed(check_.dueMs);
 }
 
-Verdict Locker::CheckAccount(const char* typed, size_t length) {
-    if (!account_) {
-        AccountCheckOptions options;
-        options.helper = o_.accountHelper;
-        options.programName = o_.programName;
-        account_ = std::make_unique<AccountCheck>(options);
-    }
-    account_->Start(typed, length);
-    Verdict v = account_->Collect();
-    Event ev;
-    // The saver process only waits meanwhile; a second saver asking for the display is answered.
-    while (v.state == Verdict::State::Pending && !ending_) {
-        b_.WakeOn(-1);
-        b_.WakeOn(account_->Fd());
-        if (o_.claim && o_.claim->fd() >= 0) b_.WakeOn(o_.claim->fd());
-        const uint64_t now = MonotonicMs(), deadline = account_->Deadline();
-        if (b_.Wait(ev, b_.Now() + (deadline > now ? deadline - now : 0))) Handle(ev);
-        if (o_.claim)
-            while (o_.claim->Answer()) {
-            }
-        v = account_->Collect();
-    }
-    if (v.state == Verdict::State::Pending) {
-        account_->Cancel();
-        v = account_->Collect();
-    }
-    WakeOnOurs();
-    return v;
+void Locker::CancelCheck() {
+    if (check_.active && !check_.known && checker_) checker_->Cancel();
+    check_ = Check{};
 }
 
-void Locker::Answer(relay::Type type, uint32_t value, const std::string& note) {
+void Locker::Answer(relay::Type type, uint32_t value, const std::string& text) {
     relay::Message m;
     m.type = type;
     m.value = value;
-    m.count = static_cast<uint32_t>(std::min(note.size(), relay::kNoteBytes - 1));
-    std::memcpy(m.note, note.data(), m.count);
+    // A verdict's message (PAM's words) has room of its own; nothing else carries a text back.
+    m.count = static_cast<uint32_t>(std::min(text.size(), relay::kNoteBytes - 1));
+    std::memcpy(m.note, text.data(), m.count);
     bool wouldBlock = false;
     relay::Send(saver_.answers, m, -1, &wouldBlock);  // a full socket: it is not waiting for this
 }
 
-void Locker::Timers(uint64_t now) {
-    if (saver_.pid < 0) return;
-    if (saver_.endBy && now >= saver_.endBy) {
-        Reap();
-        return;
-    }
-    if (saver_.ended || ending_) return;
-    if (now < saver_.checkMs) return;
-    saver_.checkMs = now + kBeatCheckMs;
+// A look at the heartbeat costs one load from memory, so it is taken on every wake-up; only when
+// nothing else wakes the locker does the hang's deadline itself.
+void Locker::LookAtBeat(uint64_t now) {
+    if (!saver_.Live() || saver_.ended || ending_) return;
+    saver_.lookedMs = now;
     const uint64_t beat = __atomic_load_n(saver_.beat, __ATOMIC_RELAXED);
     if (beat != saver_.lastBeat) {
         saver_.lastBeat = beat, saver_.movedMs = now;
-    } else if (now >= saver_.movedMs + kHangMs) {
+    } else if (now >= saver_.movedMs + T::kHangMs) {
         std::fprintf(stderr, "%s: the saver process stopped answering; it starts again\n", o_.programName.c_str());
-        Reap();
+        Drop();
     }
 }
 
+void Locker::Due(uint64_t now) {
+    if (check_.active && check_.known && now >= check_.dueMs && saver_.Live()) {
+        const Verdict v = check_.verdict;
+        check_ = Check{};
+        if (v.state == Verdict::State::Accepted) unlocked_ = true;
+        Answer(relay::Type::Verdict, v.state == Verdict::State::Accepted ? 1 : 0, v.message);
+    } else if (check_.active && !check_.known && now >= check_.startedMs + T::kCheckLimitMs) {
+        checker_->Cancel();
+        Known(Verdict{Verdict::State::Failed, {}}, now);
+    }
+    if (!saver_.child) return;
+    if (saver_.endBy && now >= saver_.endBy && !saver_.killed) {
+        Drop();
+        Kill();
+    }
+    if (saver_.dropped) {
+        ChildEnd end;
+        if (saver_.child->Ended(end)) Gone(end);
+        // One that does not go even when killed does not hold up the end of the run.
+        else if (saver_.killed && Finishing() && now >= saver_.killedMs + T::kKilledGoneMs) Gone(ChildEnd{});
+        return;
+    }
+    LookAtBeat(now);
+}
+
 uint64_t Locker::NextDeadline(uint64_t now) const {
-    uint64_t at = UINT64_MAX;
-    if (saver_.pid < 0) return restartAt_;
-    if (saver_.endBy) at = saver_.endBy;
-    if (!saver_.ended && !ending_) at = std::min(at, saver_.checkMs);
+    uint64_t at = win::backend::kNoDeadline;
+    if (check_.active) at = check_.known ? check_.dueMs : check_.startedMs + T::kCheckLimitMs;
+    if (!saver_.child) return std::max(std::min(at, restartAt_), now);
+    if (saver_.endBy && !saver_.killed) at = std::min(at, saver_.endBy);
+    if (saver_.dropped) {
+        if (saver_.killed && Finishing()) at = std::min(at, saver_.killedMs + T::kKilledGoneMs);
+        if (saver_.child->Fd() < 0) at = std::min(at, now + T::kEndLookMs);
+    } else if (!saver_.ended && !ending_) {
+        // Looks come at most the hang time apart, the start-up's long wait for a first beat
+        // included, so that a process stopped right after its first beat is noticed as soon.
+        at = std::min(at, std::min(saver_.movedMs, saver_.lookedMs) + T::kHangMs);
+    }
     return std::max(at, now);
+}
+
+// The wait wakes for the saver process's messages and its end, a pending verdict, and askers of
+// the display's claim; the set is told to the back end only when it changes.
+void Locker::Watch() {
+    std::array<int, 4> fds;
+    fds.fill(-1);
+    size_t n = 0;
+    if (saver_.Live()) fds[n++] = saver_.control;
+    // A live process's end shows as its socket's hang-up; its own descriptor is watched once the
+    // channel is closed, so that a wake-up of a live one never costs a look at it.
+    if (saver_.dropped && saver_.child->Fd() >= 0) fds[n++] = saver_.child->Fd();
+    if (check_.active && !check_.known && checker_ && checker_->Fd() >= 0) fds[n++] = checker_->Fd();
+    if (o_.claim && o_.claim->fd() >= 0) fds[n++] = o_.claim->fd();
+    if (fds == watched_) return;
+    watched_ = fds;
+    b_.WakeOn(-1);
+    for (size_t i = 0; i < n; ++i) b_.WakeOn(fds[i]);
 }
 
 int Locker::Run() {
     while (!finished_) {
-        uint64_t now = MonotonicMs();
-        if (saver_.pid < 0) {
+        const uint64_t now = b_.Now();
+        if (!saver_.child) {
             if (ending_) break;
-            if (now >= restartAt_ && !Start()) restartAt_ = now + kRestartPauseMs;
-            if (finished_) break;
+            if (now >= restartAt_ && !Start(now)) restartAt_ = now + T::kRestartPauseMs;
         }
-        FlushInput();
-        Timers(MonotonicMs());
+        // A verdict answered here lets the input held for it go at once.
+        Due(b_.Now());
         if (finished_) break;
-        now = MonotonicMs();
-        const uint64_t at = NextDeadline(now);
+        FlushInput();
+        Watch();
         Event ev;
-        // The back end's clock is its own; the wait is measured on it.
-        const uint64_t deadline = at == UINT64_MAX ? win::backend::kNoDeadline : b_.Now() + (at - now);
-        if (b_.Wait(ev, deadline)) Handle(ev);
-        ReadSaver();
+        if (b_.Wait(ev, NextDeadline(b_.Now()))) Handle(ev);
+        // Only what the wait saw ready is read.
+        if (saver_.Live() && b_.WokeFor(saver_.control)) ReadSaver(kReadBatch);
+        if (check_.active && !check_.known && checker_ && checker_->Fd() >= 0 && b_.WokeFor(checker_->Fd())) {
+            const Verdict v = checker_->Collect();
+            if (v.state != Verdict::State::Pending) Known(v, b_.Now());
+        }
+        LookAtBeat(b_.Now());
         // A cover made again is one the saver process does not know: a new one starts on it.
-        if (saver_.pid >= 0 && saver_.cover && b_.CoverId() != saver_.cover) Reap();
-        if (o_.claim)
-            while (o_.claim->Answer()) {
+        if (saver_.Live() && saver_.cover && b_.CoverId() != saver_.cover) Drop();
+        if (o_.claim && o_.claim->fd() >= 0 && b_.WokeFor(o_.claim->fd()))
+            for (int i = 0; i < kClaimBatch && o_.claim->Answer(); ++i) {
             }
     }
     return exitCode_;
 }
 
-}  // namespace
-
 int RunLocker(std::unique_ptr<Backend> backend, const LockerOptions& options) {
     std::string error;
-    Locker locker(*backend, options);
+    ExecStarter starter(Program{"", options.saverProgram}, options.argv, options.lockFdVariable);
+    Locker locker(*backend, options, starter);
     if (!locker.Cover(error)) {
         // Stopped while it was still taking the screen: the ending asked for, not a failure.
         if (win::backend::signals::Received()) return 0;

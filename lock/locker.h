@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lock/checker.h"
 #include "lock/instance.h"
 #include "lock/settings.h"
 #include "platform/backend/backend.h"
@@ -32,9 +33,9 @@ struct LockerOptions {
     std::string lockFdVariable;
     // The display's claim this run holds, answered for in the locker's wait; null: none.
     DisplayClaim* claim = nullptr;
-    // Only the account's password ends the run, checked by the helper program at this path (the
-    // run is then protected whatever the settings say); empty: the shared password does.
-    std::string accountHelper;
+    // What checks a typed text; empty: the shared password, against settings.stored. Made once,
+    // when the locker starts; one that makes nothing fails every check (never an unlock).
+    std::function<std::unique_ptr<Checker>()> makeChecker;
     // Called once, when every output is covered and the input is held.
     std::function<void()> covered;
 };

@@ -114,7 +114,12 @@ int Main(int argc, char** argv) {
         options.programName = h.programName;
         options.lockFdVariable = h.lockFdVariable;
         options.claim = &claim;
-        options.accountHelper = helper;
+        if (!helper.empty()) {
+            lock::AccountCheckOptions check;
+            check.helper = helper;
+            check.programName = h.programName;
+            options.makeChecker = [check] { return std::make_unique<lock::AccountCheck>(check); };
+        }
         options.covered = [&readiness] { readiness.Ready(); };
         code = lock::RunLocker(std::move(backend), options);
     } else if (win::backend::signals::Received()) {

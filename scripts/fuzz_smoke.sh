@@ -18,7 +18,7 @@ mkdir -p "$build/artifacts"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
-for target in profile script png options catalog; do
+for target in profile script png options catalog locker; do
     mkdir -p "$scratch/$target"
     log="$build/fuzz_$target.log"
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
