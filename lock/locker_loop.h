@@ -120,7 +120,7 @@ private:
     std::unique_ptr<Checker> checker_;
     uint32_t* shared_ = nullptr;
     int sharedFd_ = -1;
-    Backend::SharedScreen share_;  // the back end's screen the saver process draws into, if any
+    win::backend::Backend::SharedScreen share_;  // the back end's screen the saver process draws into, if any
     int width_ = 0, height_ = 0;
     Saver saver_;
     Check check_;
