@@ -113,6 +113,25 @@ std::string SetRoot(Options& o, std::string_view) {
     return {};
 }
 
+std::string SetUnlock(Options& o, std::string_view v) {
+    if (v == "account") o.unlock = Unlock::Account;
+    else if (v == "shared") o.unlock = Unlock::Shared;
+    else return "unknown way " + Quoted(v) + " (account or shared)";
+    return {};
+}
+
+std::string SetReadyFd(Options& o, std::string_view v) {
+    uint64_t n = 0;
+    if (!Unsigned(v, INT32_MAX, n)) return "bad descriptor " + Quoted(v) + " (0 to 2147483647)";
+    o.readyFd = static_cast<int>(n);
+    return {};
+}
+
+std::string SetDaemonize(Options& o, std::string_view) {
+    o.daemonize = true;
+    return {};
+}
+
 constexpr OptionRow kOptions[] = {
     {"backend", true, SetBackend},
     {"size", true, SetSize},
@@ -124,6 +143,9 @@ constexpr OptionRow kOptions[] = {
     {"script", true, SetPath<&Options::script>},
     {"root", false, SetRoot},
     {"window-id", true, SetWindowId, true},
+    {"unlock", true, SetUnlock},
+    {"ready-fd", true, SetReadyFd},
+    {"daemonize", false, SetDaemonize},
     {"set-password", true, SetPasswordChange, false, true},
     {"help", false, nullptr},
     {"version", false, nullptr},
@@ -205,7 +227,8 @@ std::optional<uint32_t> ParseWindowId(std::string_view text) {
 std::string UsageLine() {
     return "usage: korvane-bitmap6 [--backend=wayland|x11|headless] [--size=WxH] [--desktop=FILE.png] [--ticks=N]\n"
            "                       [--record=DIR] [--seed=N] [--profile-dir=DIR] [--script=FILE]\n"
-           "                       [--root | --window-id ID] [--module-info] [/s | /c]\n";
+           "                       [--root | --window-id ID] [--unlock=account|shared] [--ready-fd=N]\n"
+           "                       [--daemonize] [--module-info] [/s | /c]\n";
 }
 
 std::string UsageText() {
@@ -231,6 +254,13 @@ std::string UsageText() {
            "                          root window; the screen-saver framework wakes and locks\n"
            "  --window-id=ID, --window-id ID\n"
            "                          run the saver in the X window ID (decimal or 0x hex)\n"
+           "  --unlock=account|shared\n"
+           "                          what ends a lock: the account's password (through PAM; the saver then\n"
+           "                          always locks) or the shared password (default, or [korvane-bitmap6]\n"
+           "                          Unlock in control.ini)\n"
+           "  --ready-fd=N            write a newline to descriptor N and close it once the screen is\n"
+           "                          covered and the input held (as does $XSS_SLEEP_LOCK_FD, closed)\n"
+           "  --daemonize             return 0 once the screen is covered and the input held, locking on\n"
            "  --module-info           show the module definition and exit\n"
            "  --set-password, --set-password=off\n"
            "                          set the password (asked twice on the terminal, or one line from a\n"
@@ -361,6 +391,10 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     }
     const BackendRow& chosen = BackendOf(o.backend);
     if (const char* why = chosen.unavailable(here)) return Fail(std::string("--backend=") + chosen.name + ": " + why);
+    // The account's password ends only a lock that the locker holds on a real display.
+    if (o.unlock == Unlock::Account && IsSaverCommandLine(o.commandLine) &&
+        (o.backend == BackendKind::Headless || o.framework || !o.record.empty()))
+        return Fail("--unlock=account works only for a lock on a real display (not headless, --record or --root)");
     if (o.backend != BackendKind::Headless && !o.script.empty())
         return Fail("--script works only with --backend=headless");
     // On the virtual clock nothing else would end it: it would run for ever at full speed.

@@ -16,6 +16,9 @@ constexpr char kProgramName[] = "korvane-bitmap6";
 // The back ends, one row each in backends.cpp.
 enum class BackendKind { X11, Headless, Wayland };
 
+// What ends a lock: the shared password of the profile, or the account's own through PAM.
+enum class Unlock { Shared, Account };
+
 // --set-password: set the password (asked on the terminal or read from a pipe), or turn
 // protection off; no run follows.
 enum class PasswordChange { None, Set, Off };
@@ -39,6 +42,9 @@ struct Options {
     uint32_t frameworkWindow = 0;       // the X window to draw in; 0: the root window
     PasswordChange passwordChange = PasswordChange::None;
     std::string commandLine;  // what remains, joined with single blanks ("/s" in framework mode)
+    std::optional<Unlock> unlock;  // --unlock; unset: the profile's setting decides
+    std::optional<int> readyFd;    // --ready-fd: gets a newline once the lock holds
+    bool daemonize = false;        // --daemonize: return to the caller once the lock holds
 };
 
 // What parsing decided: run with `options`, or end at once with `exitCode` after printing `out`

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/backends.h"
+#include "app/daemonize.h"
 #include "app/frame_writer.h"
 #include "app/language.h"
 #include "app/program_names.h"
@@ -24,6 +25,7 @@
 #include "lock/helpers.h"
 #include "lock/instance.h"
 #include "lock/no_dump.h"
+#include "lock/readiness.h"
 #include "platform/kernel/signals.h"
 #include "platform/png/png_io.h"
 #include "platform/backend/relayed/relayed.h"
@@ -140,7 +142,7 @@ void ApplySettings(const Options& options) {
 // A saver on a real display is a lock: this process becomes the locker (korvane-locker, found as
 // helpers.h says), which holds the display and starts the saver process from this program's own
 // file, handed over as a descriptor (lock/handover.h). Returns only when that cannot be done.
-int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim& claim) {
+int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim& claim, lock::Readiness& readiness) {
     std::string error;
     const std::string locker = lock::FindHelper("korvane-locker", lock::OwnFile(), lock::PackageHelperDir(), error);
     if (locker.empty()) return Refused(error + "; nothing was covered", 1, true);
@@ -151,6 +153,10 @@ int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim
     handover.profileDir = win::port::ProfileDir();
     handover.endsByTicks = options.ticks.has_value();
     handover.saverArgv.assign(argv, argv + argc);
+    if (options.unlock) handover.unlock = *options.unlock == Unlock::Account ? "account" : "shared";
+    // Whoever waits for the lock to hold is the locker's to tell.
+    for (const lock::Readiness::Fd& f : readiness.KeepAcrossExec())
+        (f.newline ? handover.readyFds : handover.sleepLockFds).push_back(f.fd);
     // The files the run needs are read before anything is opened, as for every run.
     if (!options.desktop.empty()) {
         win::backend::Picture desktop;
@@ -203,8 +209,11 @@ int RunForLocker(const Options& options, std::unique_ptr<win::backend::RelayedBa
         relayed->PresentThrough(std::move(presenter));
     }
     const int endFd = fcntl(relayed->ControlFd(), F_DUPFD_CLOEXEC, 0);
+    // What the locker said with its last verdict, for the notice.
+    auto said = std::make_shared<std::string>();
     win::port::SetLockAuthority(win::port::LockAuthority{
-        start.protectedOn, [relayed](const char* typed) { return relayed->CheckPassword(typed); }});
+        start.protectedOn, [relayed, said](const char* typed) { return relayed->CheckPassword(typed, said.get()); },
+        [said] { return *said; }});
     const int code = Run(options, std::move(backend), false, true);
     win::port::SetLockAuthority(std::nullopt);
     // Only an ending the module chose is told; anything else is a failure the locker recovers from.
@@ -266,6 +275,20 @@ int Main(int argc, char** argv) {
         std::cerr << kProgramName << ": " << error << "\n";
         return 2;
     }
+    // Whoever waits for the lock to hold: taken at once, so that nothing this run starts but the
+    // locker inherits them. A saver process has the locker's command line but none of its
+    // descriptors, and --daemonize returns to the caller from here once the lock holds.
+    lock::Readiness readiness;
+    if (!facts.underLocker) {
+        if (!readiness.TakeFromEnvironment(kSleepLockVariable, error))
+            std::cerr << kProgramName << ": " << error << "; it is left alone\n";
+        if (options.readyFd && !readiness.Take(*options.readyFd, true, error)) {
+            std::cerr << kProgramName << ": --ready-fd: " << error << "\n";
+            return 2;
+        }
+        if (options.daemonize)
+            if (std::optional<int> parent = Daemonize(readiness)) return *parent;
+    }
     lock::DisplayClaim claim = ClaimsDisplay(facts)
         ? lock::ClaimFromEnvironment(options.backend == BackendKind::Wayland, kProgramName)
         : lock::DisplayClaim();
@@ -285,10 +308,11 @@ int Main(int argc, char** argv) {
             std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
             return 2;
         case RunKind::Lock:
-            return ExecLocker(options, argv, argc, claim);  // it handles the signals itself
+            return ExecLocker(options, argv, argc, claim, readiness);  // it handles the signals itself
         case RunKind::SaverProcess:
             return WithEndingSignals([&] { return RunForLocker(options, std::move(relayed), start); });
         case RunKind::SecondSaver:
+            readiness.Ready();  // a running saver of ours covers this display: the lock holds
             return WithEndingSignals([&] { return RunInOneProcess(options, settings.speed, true); });
         case RunKind::Windows:
         case RunKind::Framework:

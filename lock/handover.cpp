@@ -56,6 +56,9 @@ std::vector<std::string> LockerArguments(const Handover& h) {
     a.push_back("--saver-fd=" + std::to_string(h.saverProgram));
     if (h.desktop >= 0) a.push_back("--desktop-fd=" + std::to_string(h.desktop));
     if (h.endsByTicks) a.push_back("--ends-by-ticks");
+    if (!h.unlock.empty()) a.push_back("--unlock=" + h.unlock);
+    for (int fd : h.readyFds) a.push_back("--ready-fd=" + std::to_string(fd));
+    for (int fd : h.sleepLockFds) a.push_back("--sleep-lock-fd=" + std::to_string(fd));
     if (h.claimLock >= 0 && h.claimListen >= 0) {
         a.push_back("--claim-fds=" + std::to_string(h.claimLock) + "," + std::to_string(h.claimListen));
         a.push_back("--claim-key=" + h.claimKey);
@@ -92,6 +95,13 @@ bool ParseLockerArguments(const std::vector<std::string>& args, Handover& out, s
             ok = ok && Number(value, out.desktop);
         } else if (arg == "--ends-by-ticks") {
             out.endsByTicks = ok = true;
+        } else if (name == "--unlock") {
+            out.unlock = value;
+            ok = ok && (value == "account" || value == "shared");
+        } else if (name == "--ready-fd" || name == "--sleep-lock-fd") {
+            int fd = -1;
+            ok = ok && Number(value, fd);
+            (name == "--ready-fd" ? out.readyFds : out.sleepLockFds).push_back(fd);
         } else if (name == "--claim-fds") {
             const size_t comma = value.find(',');
             ok = ok && comma != std::string_view::npos && Number(value.substr(0, comma), out.claimLock) &&

@@ -27,6 +27,11 @@ struct Handover {
     int claimLock = -1, claimListen = -1;
     std::string claimKey, claimSocket;
     std::vector<std::string> saverArgv;  // the saver process's command line, argv[0] first
+    // What ends the lock as the command line chose it ("account", "shared"); empty: the profile's.
+    std::string unlock;
+    // Whoever waits for the lock to hold (lock/readiness.h): a newline and a close for each of
+    // readyFds (--ready-fd, --daemonize's pipe), a close alone for sleepLockFds ($XSS_SLEEP_LOCK_FD).
+    std::vector<int> readyFds, sleepLockFds;
 };
 
 // The locker's arguments after its name, for `handover`.

@@ -345,8 +345,9 @@ void Locker::Answer(relay::Type type, uint32_t value, const std::string& text) {
     relay::Message m;
     m.type = type;
     m.value = value;
-    m.count = static_cast<uint32_t>(std::min(text.size(), relay::kTextBytes));
-    std::memcpy(m.text, text.data(), m.count);
+    // A verdict's message (PAM's words) has room of its own; nothing else carries a text back.
+    m.count = static_cast<uint32_t>(std::min(text.size(), relay::kNoteBytes - 1));
+    std::memcpy(m.note, text.data(), m.count);
     bool wouldBlock = false;
     relay::Send(saver_.answers, m, -1, &wouldBlock);  // a full socket: it is not waiting for this
 }
@@ -464,6 +465,7 @@ int RunLocker(std::unique_ptr<Backend> backend, const LockerOptions& options) {
         std::fprintf(stderr, "%s: %s\n", options.programName.c_str(), error.c_str());
         return 1;
     }
+    if (options.covered) options.covered();
     const int code = locker.Run();
     backend->ShowPointer(true);
     backend->Uncover();

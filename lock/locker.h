@@ -36,6 +36,8 @@ struct LockerOptions {
     // What checks a typed text; empty: the shared password, against settings.stored. Made once,
     // when the locker starts; one that makes nothing fails every check (never an unlock).
     std::function<std::unique_ptr<Checker>()> makeChecker;
+    // Called once, when every output is covered and the input is held.
+    std::function<void()> covered;
 };
 
 // Covers the screen with `backend` (opened in saver mode, nothing shown yet) and runs the lock.

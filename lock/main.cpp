@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "lock/account_check.h"
 #include "lock/handover.h"
+#include "lock/helpers.h"
 #include "lock/instance.h"
 #include "lock/locker.h"
 #include "lock/no_dump.h"
+#include "lock/readiness.h"
 #include "lock/settings.h"
 #include "platform/backend/wayland/wayland.h"
 #include "platform/backend/x11/x11.h"
@@ -67,12 +70,33 @@ int Main(int argc, char** argv) {
         if (!claim.note().empty()) std::fprintf(stderr, "%s: %s\n", name, claim.note().c_str());
     }
     if (!lock::KeepSecretsInProcess(error)) std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    // Whoever waits for the lock to hold, told once every output is covered; no saver process
+    // or helper inherits them.
+    lock::Readiness readiness;
+    for (int fd : h.readyFds) readiness.Take(fd, true, error);
+    for (int fd : h.sleepLockFds) readiness.Take(fd, false, error);
 
     // Read once, before anything is covered; a file that cannot be read covers nothing.
     lock::Settings settings;
     if (!lock::ReadSettings(h.profileDir, settings, error)) {
         std::fprintf(stderr, "%s: %s; nothing was covered\n", name, error.c_str());
         return 1;
+    }
+    // Only the account's password ends the run (--unlock=account, or the profile's choice when the
+    // command line makes none): then it is protected whatever the profile says, and refused
+    // before anything is covered where the check cannot be made.
+    const bool account = h.unlock == "account" || (h.unlock.empty() && settings.accountUnlock);
+    if (h.unlock.empty() && settings.unlockUnclear)
+        std::fprintf(stderr, "%s: [korvane-bitmap6] Unlock in the profile is neither account nor shared; only the "
+                     "account's password ends the lock\n", name);
+    std::string helper;
+    if (account) {
+        helper = lock::FindHelper(lock::kAuthHelper, lock::OwnFile(), lock::PackageHelperDir(), error);
+        if (helper.empty() || !(error = lock::AccountServiceProblem()).empty()) {
+            std::fprintf(stderr, "%s: %s; nothing was covered\n", name, error.c_str());
+            return 1;
+        }
+        settings.protectedOn = true;
     }
     std::optional<win::backend::Picture> desktop;
     if (h.desktop >= 0 && !(desktop = lock::ReadDesktopPicture(h.desktop, error))) {
@@ -90,6 +114,13 @@ int Main(int argc, char** argv) {
         options.programName = h.programName;
         options.lockFdVariable = h.lockFdVariable;
         options.claim = &claim;
+        if (!helper.empty()) {
+            lock::AccountCheckOptions check;
+            check.helper = helper;
+            check.programName = h.programName;
+            options.makeChecker = [check] { return std::make_unique<lock::AccountCheck>(check); };
+        }
+        options.covered = [&readiness] { readiness.Ready(); };
         code = lock::RunLocker(std::move(backend), options);
     } else if (win::backend::signals::Received()) {
         code = 0;  // stopped while it was still opening: the ending asked for

@@ -21,6 +21,14 @@ constexpr char kSpeedKey[] = "Speed";
 constexpr char kPasswordSection[] = "ScreenSaver";
 constexpr char kPasswordKey[] = "Password";
 constexpr int16_t kDefaultSpeed = 250;
+// The program's own section, which no other saver reads.
+constexpr char kProgramSection[] = "korvane-bitmap6";
+constexpr char kUnlockKey[] = "Unlock";
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
+}
 
 // The file's bytes, wiped when they go: they hold the stored password form.
 struct Wiped {
@@ -48,6 +56,11 @@ bool ReadSettings(const std::string& folder, Settings& out, std::string& error) 
     }
     out.speed = IntOr(file.bytes, kSaverSection, kSpeedKey, kDefaultSpeed);
     out.protectedOn = IntOr(file.bytes, kSaverSection, kProtectionKey, 0) != 0;
+    if (const auto unlock = win::profile::FindValue(file.bytes, kProgramSection, kUnlockKey)) {
+        const std::string_view value = unlock->substr(0, unlock->find('\0'));
+        out.accountUnlock = !value.empty() && !SameLetters(value, "shared");
+        out.unlockUnclear = out.accountUnlock && !SameLetters(value, "account");
+    }
     // A C text ends at its first zero byte; the prompt's buffer takes 20 bytes.
     if (const auto value = win::profile::FindValue(file.bytes, kPasswordSection, kPasswordKey)) {
         const std::string_view text = value->substr(0, value->find('\0'));

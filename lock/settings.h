@@ -14,6 +14,11 @@ struct Settings {
     bool protectedOn = false;  // waking asks for the password
     char stored[21] = {};      // the stored password form, as the prompt reads it (20 bytes at most)
     uint16_t speed = 250;      // the tick interval in ms, as the saver's timer asks for it
+    // The program's own choice in its own section, [korvane-bitmap6] Unlock: only the account's
+    // password ends the lock ("account", in any letter case; also any value that is neither that
+    // nor "shared", the stricter reading, which `unlockUnclear` then says).
+    bool accountUnlock = false;
+    bool unlockUnclear = false;
 };
 
 // Reads control.ini in `folder` (empty: no folder is known, every setting has its default). False

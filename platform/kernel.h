@@ -16,6 +16,9 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 // for the password (-1: no locker, the profile decides), and whether a typed text is the password.
 int16_t LockerProtection();
 BOOL LockerAccepts(const char* typed);
+// What the locker said with its last verdict, copied into `buffer` (cut to `size` - 1 bytes);
+// returns its length, 0 when it said nothing (or there is no locker).
+int16_t LockerMessage(char* buffer, int16_t size);
 
 // String resources of the module.
 int16_t LoadString(HINSTANCE instance, UINT id, char* buffer, int16_t size);

@@ -2,6 +2,8 @@
 // rest of what port.h sets.
 #include "platform/port.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/backend/backend.h"
@@ -95,6 +97,16 @@ int16_t LockerProtection() {
 BOOL LockerAccepts(const char* typed) {
     const auto& a = Authority();
     return a && a->accepts && typed && a->accepts(typed) ? TRUE : FALSE;
+}
+
+int16_t LockerMessage(char* buffer, int16_t size) {
+    const auto& a = Authority();
+    if (!buffer || size <= 0) return 0;
+    const std::string said = a && a->message ? a->message() : std::string();
+    const size_t n = std::min(said.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, said.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int16_t>(n);
 }
 
 }  // namespace win

@@ -41,6 +41,9 @@ bool Started();
 struct LockAuthority {
     bool protectedOn = false;
     std::function<bool(const char* typed)> accepts;
+    // What the locker said with its last verdict instead of the wrong-password text (Windows-1252;
+    // empty: nothing); LockerMessage in kernel.h hands it to the module.
+    std::function<std::string()> message;
 };
 void SetLockAuthority(std::optional<LockAuthority> authority);
 

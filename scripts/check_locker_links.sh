@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The locker links no font, PNG or dialog code: no FreeType, fontconfig or libpng among the
+# The locker links no font, PNG or dialog code, nor PAM (its password helper korvane-auth does):
+# no FreeType, fontconfig, libpng or libpam among the
 # libraries it loads (readelf's NEEDED, and ldd's whole list), and none of the platform's dialog,
 # text or icon functions, nor the module's set-up, among its symbols.
 # Usage: scripts/check_locker_links.sh PATH/TO/korvane-locker
@@ -9,7 +10,7 @@ locker=${1:?usage: check_locker_links.sh korvane-locker}
 fail=0
 needed=$(readelf -d "$locker" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 loaded=$(ldd "$locker" | awk '{print $1}')
-for lib in libfreetype libfontconfig libpng libz.so; do
+for lib in libfreetype libfontconfig libpng libz.so libpam; do
     if grep -q "^$lib" <<<"$needed"$'\n'"$loaded"; then
         echo "FAIL: the locker loads $lib" >&2
         fail=1
@@ -22,7 +23,7 @@ symbols=$(nm -C --defined-only "$locker" 2>/dev/null | awk '{ $1 = ""; $2 = ""; 
 [ -n "$symbols" ] || echo "note: $locker is stripped; its symbols are not checked"
 for sym in 'win::DialogBox' 'win::CreateDialog' 'win::MessageBox' 'win::DrawText' 'win::TextOut' \
     'win::CreateWindowEx' 'win::LoadString' 'win::GetPrivateProfileInt' 'win::LoadIcon' \
-    'win::backend::IconArgb' 'SaverWinMain' 'resources::Install' 'module::ReadSettings' 'FT_' 'Fc' 'png_'; do
+    'win::backend::IconArgb' 'SaverWinMain' 'resources::Install' 'module::ReadSettings' 'FT_' 'Fc' 'png_' 'pam_'; do
     if grep -q "^ *$sym" <<<"$symbols"; then
         echo "FAIL: the locker holds $sym" >&2
         fail=1

@@ -114,11 +114,12 @@ for f in usr/bin/korvane-bitmap6 usr/share/man/man6/korvane-bitmap6.6.gz \
     usr/libexec/xscreensaver/korvane-bitmap6 usr/libexec/korvane-bitmap6/korvane-locker \
     usr/share/icons/hicolor/32x32/apps/korvane-bitmap6.png \
     usr/share/doc/korvane-bitmap6/manual.md usr/share/doc/korvane-bitmap6/headless.md \
-    usr/share/locale/en/LC_MESSAGES/korvane-bitmap6.mo usr/share/locale/de/LC_MESSAGES/korvane-bitmap6.mo; do
+    usr/share/locale/en/LC_MESSAGES/korvane-bitmap6.mo usr/share/locale/de/LC_MESSAGES/korvane-bitmap6.mo \
+    usr/libexec/korvane-bitmap6/korvane-auth etc/pam.d/korvane-bitmap6; do
     grep -q " \./$f\( -> .*\)\?$" <<<"$listing" || fail "the package holds no /$f"
 done
 grep -qw fonts-liberation <<<"$(dpkg-deb -f "$deb" Depends)" || fail "the package does not depend on fonts-liberation"
-echo "ok: the package holds the program, its man page, desktop entry, icon, manual, message catalogs, daemon configuration and link"
+echo "ok: the package holds the program, its man page, desktop entry, icon, manual, message catalogs, daemon configuration and link, the password helper and its PAM service"
 
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/korvane-bitmap6

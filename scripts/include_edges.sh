@@ -16,7 +16,7 @@ esac
 LAYERS=(platform/base platform/kernel platform/seam platform/gdi platform/keys platform/png platform/user
         platform/backend platform/port platform/api
         module/resources module/common module/spinarrow module/password module/host module/saver module
-        lock app packaging tools tests bench fuzz)
+        auth lock app packaging tools tests bench fuzz)
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 unit_of() {  # path -> unit

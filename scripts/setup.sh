@@ -16,7 +16,8 @@ export KORVANE_JOBS=$jobs KORVANE_PACKAGE_JOBS=${KORVANE_PACKAGE_JOBS:-$jobs} KO
 run_packages=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libxcomposite-dev libxext-dev
               libxrandr-dev libxinerama-dev
               libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libwayland-dev wayland-protocols
-              libxkbcommon-dev fonts-liberation gettext)
+              libxkbcommon-dev fonts-liberation gettext
+              libpam0g-dev libpam-runtime)
 # The suite, the benchmarks and the X end-to-end tests.
 test_packages=(build-essential libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb xdotool
                x11-utils xauth clang man-db groff-base libxml2-utils libxfixes-dev libxtst-dev
@@ -26,6 +27,9 @@ test_packages+=(debhelper dpkg-dev lintian desktop-file-utils debootstrap)
 # libFuzzer's runtime: Debian's clang only recommends it; the unversioned name follows each
 # release's clang (14 on Debian 12, 19 on Debian 13).
 test_packages+=(libclang-rt-dev)
+# The account password's tests: the real libpam under libpam-wrapper with pam_matrix; as root, a
+# throwaway account (useradd, chpasswd, setpriv).
+test_packages+=(libpam-wrapper passwd util-linux)
 # The Wayland end-to-end tests under headless sway.
 test_packages+=(sway wtype grim)
 # Debian 13's compositors for them (sway 1.10, labwc 0.8), in a Debian 13 root made by

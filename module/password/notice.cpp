@@ -5,10 +5,14 @@
 namespace {
 
 constexpr int16_t kIconControl = 108;
+constexpr int16_t kTextControl = -1;  // the notice's one text
 
 void InitNotice(HWND dialog) {
     NoticeClosing = 0;
     SendDlgItemMessage(dialog, kIconControl, STM_SETICON, LoadIcon(0, IDI_HAND), 0);
+    // What the locker's check had to say (a locked account) stands in place of the usual text.
+    char said[256];
+    if (LockerMessage(said, sizeof said) > 0) SetDlgItemText(dialog, kTextControl, said);
     ShowWindow(dialog, SW_SHOWNORMAL);
     SetWindowText(dialog, SaverTitle);
 }

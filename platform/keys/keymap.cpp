@@ -82,30 +82,48 @@ std::string Utf8FromWindows1252(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The Windows-1252 byte of the UTF-8 character at `at` (control characters as they are), and
+// the length of its sequence; 0 when the sequence is malformed (`length` 1) or Windows-1252 has
+// no byte for it.
+uint8_t NextByte(std::string_view text, size_t at, size_t& length) {
+    length = 1;
+    const auto lead = static_cast<uint8_t>(text[at]);
+    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || text.size() - at <= static_cast<size_t>(extra)) return 0;
+    unsigned long code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        const auto next = static_cast<uint8_t>(text[at + static_cast<size_t>(i)]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    constexpr unsigned long kLeast[] = {0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
+    if (code < kLeast[extra]) return 0;
+    length = static_cast<size_t>(extra) + 1;
+    if (code < 0x20 || code == 0x7F) return code == 0 ? 0 : static_cast<uint8_t>(code);
+    return FromUnicode(code);
+}
+
+}  // namespace
+
 bool Windows1252FromUtf8(std::string_view text, std::string& out) {
     out.clear();
-    for (size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[at]);
-        const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || text.size() - at <= static_cast<size_t>(extra)) return false;
-        unsigned long code = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int i = 1; i <= extra; ++i) {
-            const auto next = static_cast<uint8_t>(text[at + static_cast<size_t>(i)]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        constexpr unsigned long kLeast[] = {0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
-        if (code < kLeast[extra]) return false;
-        at += static_cast<size_t>(extra) + 1;
-        if (code < 0x20 || code == 0x7F) {
-            out += static_cast<char>(code);
-            continue;
-        }
-        const uint8_t byte = FromUnicode(code);
-        if (byte == 0) return false;
+    for (size_t at = 0, length = 0; at < text.size(); at += length) {
+        const uint8_t byte = NextByte(text, at, length);
+        if (byte == 0 && text[at] != '\0') return false;
         out += static_cast<char>(byte);
     }
     return true;
+}
+
+std::string Windows1252FromUtf8Replacing(std::string_view text, size_t limit) {
+    std::string out;
+    for (size_t at = 0, length = 0; at < text.size() && out.size() < limit; at += length) {
+        const uint8_t byte = NextByte(text, at, length);
+        out += byte ? static_cast<char>(byte) : '?';
+    }
+    return out;
 }
 
 uint16_t VirtualKeyFromKeysym(unsigned long keysym) {

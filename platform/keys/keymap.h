@@ -24,5 +24,9 @@ std::string Utf8FromWindows1252(std::string_view text);
 // A UTF-8 text as Windows-1252 (control characters kept as they are). False when the text is not
 // well-formed UTF-8 or holds a character Windows-1252 has no byte for; `out` is then undefined.
 bool Windows1252FromUtf8(std::string_view text, std::string& out);
+// The same for a text from elsewhere that is shown whatever it holds (PAM's messages): every
+// character Windows-1252 has no byte for, and every byte of a malformed sequence, becomes '?';
+// at most `limit` bytes come out.
+std::string Windows1252FromUtf8Replacing(std::string_view text, size_t limit);
 
 }  // namespace win::backend

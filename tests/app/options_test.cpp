@@ -56,6 +56,21 @@ TEST(Options, ValuesAreStored) {
     EXPECT_EQ(o.script, "s.txt");
 }
 
+TEST(Options, TheLocksOwnOptionsAreStored) {
+    ParseOutcome r = ParseOptions({"--unlock=account", "--ready-fd=7", "--daemonize", "/s"}, true);
+    ASSERT_TRUE(r.run) << r.err;
+    EXPECT_EQ(r.options.unlock, Unlock::Account);
+    EXPECT_EQ(r.options.readyFd, 7);
+    EXPECT_TRUE(r.options.daemonize);
+    EXPECT_EQ(r.options.commandLine, "/s");
+    ParseOutcome plain = ParseOptions({"--unlock=shared", "/s"}, true);
+    EXPECT_EQ(plain.options.unlock, Unlock::Shared);
+    EXPECT_FALSE(plain.options.readyFd.has_value());
+    EXPECT_FALSE(plain.options.daemonize);
+    EXPECT_FALSE(ParseOptions({"/s"}, true).options.unlock.has_value()) << "the profile decides";
+    EXPECT_TRUE(ParseOptions({"--unlock=account", "/c"}, true).run) << "configure mode has no lock to end";
+}
+
 TEST(Options, DefaultsDependOnTheDisplay) {
     ParseOutcome withDisplay = ParseOptions({"/s"}, true);
     EXPECT_EQ(withDisplay.options.backend, BackendKind::X11);
@@ -118,6 +133,18 @@ TEST(Options, BadInputEndsWithTwoAndOneClearLine) {
          "korvane-bitmap6: --backend=wayland: no compositor to connect to ($WAYLAND_DISPLAY is not set)\n"},
         {{"--backend=x11"}, false, "korvane-bitmap6: --backend=x11: no display to open ($DISPLAY is not set)\n"},
         {{"--script=s", "--backend=x11"}, true, "korvane-bitmap6: --script works only with --backend=headless\n"},
+        {{"--unlock=pam"}, true, "korvane-bitmap6: --unlock: unknown way 'pam' (account or shared)\n"},
+        {{"--unlock"}, true, "korvane-bitmap6: option --unlock needs a value (--unlock=...)\n"},
+        {{"--ready-fd=-1"}, true, "korvane-bitmap6: --ready-fd: bad descriptor '-1' (0 to 2147483647)\n"},
+        {{"--ready-fd=x"}, true, nullptr},
+        {{"--daemonize=1"}, true, "korvane-bitmap6: option --daemonize takes no value\n"},
+        // The account's password ends only a lock the locker holds on a real display.
+        {{"--unlock=account", "--backend=headless", "--ticks=1", "/s"}, true,
+         "korvane-bitmap6: --unlock=account works only for a lock on a real display (not headless, --record or --root)\n"},
+        {{"--unlock=account", "--record=r", "/s"}, true,
+         "korvane-bitmap6: --unlock=account works only for a lock on a real display (not headless, --record or --root)\n"},
+        {{"--unlock=account", "--root", "/s"}, true,
+         "korvane-bitmap6: --unlock=account works only for a lock on a real display (not headless, --record or --root)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

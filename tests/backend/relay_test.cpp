@@ -136,9 +136,16 @@ TEST(Relay, ACountBeyondItsArrayIsRefused) {
     m.type = Type::Check;
     m.count = kTextBytes + 1;
     ASSERT_TRUE(Send(p.fd[0], m));
+    m.type = Type::Verdict;
+    m.count = kNoteBytes + 1;
+    ASSERT_TRUE(Send(p.fd[0], m));
+    m.count = kNoteBytes;  // a note may fill its room
+    ASSERT_TRUE(Send(p.fd[0], m));
     Message got;
     EXPECT_FALSE(Receive(p.fd[1], got));
     EXPECT_FALSE(Receive(p.fd[1], got));
+    EXPECT_FALSE(Receive(p.fd[1], got));
+    EXPECT_TRUE(Receive(p.fd[1], got));
 }
 
 TEST(Relay, APartOfAMessageIsRefused) {

@@ -13,6 +13,8 @@
 //   x11probe cursor-hidden            exit 0 when the pointer's image is fully transparent, else 1
 //   x11probe pixel X Y                print the root window's pixel as RRGGBB
 //   x11probe grab-free                exit 0 when the keyboard and pointer can be grabbed (released at once)
+//   x11probe grabs-held               exit 0 when neither can be: another client holds both
+//   x11probe ready-lag FIFO MS        the program's word on FIFO, timed against the cover's map
 //   x11probe hold-grab MS             grab the keyboard, print "held", keep it for MS milliseconds
 //   x11probe solid-png FILE W H RGB   write a W x H picture of one colour (hex RRGGBB); needs no display
 //   x11probe png-pixel FILE X Y       print a PNG file's pixel as RRGGBB; needs no display
@@ -41,6 +43,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <png.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -185,14 +188,69 @@ int Pixel(int x, int y) {
     return 0;
 }
 
-int GrabFree() {
-    bool keyboard = XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    bool pointer = XGrabPointer(dpy, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                                CurrentTime) == GrabSuccess;
+// Tries both grabs and releases at once what it got.
+void TryGrabs(bool& keyboard, bool& pointer) {
+    keyboard = XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    pointer = XGrabPointer(dpy, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime) == GrabSuccess;
     XUngrabKeyboard(dpy, CurrentTime);
     XUngrabPointer(dpy, CurrentTime);
     XSync(dpy, False);
+}
+
+int GrabFree() {
+    bool keyboard, pointer;
+    TryGrabs(keyboard, pointer);
     return keyboard && pointer ? 0 : 1;
+}
+
+// Whether another client holds both grabs: neither the keyboard nor the pointer can be had.
+int GrabsHeld() {
+    bool keyboard, pointer;
+    TryGrabs(keyboard, pointer);
+    return !keyboard && !pointer ? 0 : 1;
+}
+
+// Watches the cover's map and the word on the FIFO together, each timed as it arrives; at the word
+// prints "newline|closed MS covered|bare held|free": MS after the map (none: no map yet),
+// whether a cover is mapped and whether both grabs are held at that moment.
+int ReadyLag(const char* fifo, long long timeoutMs) {
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    const int fd = open(fifo, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return 2;
+    const long long deadline = NowMs() + timeoutMs;
+    long long mappedAt = FindCover() ? NowMs() : -1, wordAt = -1;
+    bool newline = false;
+    auto takeEvents = [&] {
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == MapNotify && mappedAt < 0 && IsCover(ev.xmap.window)) mappedAt = NowMs();
+        }
+    };
+    while (wordAt < 0 && NowMs() < deadline) {
+        takeEvents();
+        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {fd, POLLIN, 0}};
+        poll(fds, 2, 50);
+        if (!(fds[1].revents & (POLLIN | POLLHUP))) continue;
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        // A hang-up is reported only once a writer has come and gone.
+        if (n == 1) newline = c == '\n', wordAt = NowMs();
+        else if (n == 0 && (fds[1].revents & POLLHUP)) wordAt = NowMs();
+    }
+    close(fd);
+    // A map that came with the word, not yet read: the server has sent it before this round trip ends.
+    XSync(dpy, False);
+    takeEvents();
+    if (wordAt < 0) return 1;
+    bool keyboard, pointer;
+    TryGrabs(keyboard, pointer);
+    const std::string lag = mappedAt < 0 ? "none" : std::to_string(wordAt - mappedAt);
+    std::printf("%s %s %s %s\n", newline ? "newline" : "closed", lag.c_str(), FindCover() ? "covered" : "bare",
+                !keyboard && !pointer ? "held" : "free");
+    return 0;
 }
 
 int HoldGrab(long long ms) {
@@ -448,6 +506,8 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(cmd, "cursor-hidden")) rc = CursorHidden();
     else if (!std::strcmp(cmd, "pixel")) rc = Pixel(static_cast<int>(arg(2)), static_cast<int>(arg(3)));
     else if (!std::strcmp(cmd, "grab-free")) rc = GrabFree();
+    else if (!std::strcmp(cmd, "grabs-held")) rc = GrabsHeld();
+    else if (!std::strcmp(cmd, "ready-lag") && argc == 4) rc = ReadyLag(argv[2], arg(3));
     else if (!std::strcmp(cmd, "hold-grab")) rc = HoldGrab(arg(2));
     else if (!std::strcmp(cmd, "paint-root") && argc == 3) rc = PaintRoot(std::strtoul(argv[2], nullptr, 16));
     else if (!std::strcmp(cmd, "make-window") && argc == 7)

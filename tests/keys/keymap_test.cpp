@@ -58,6 +58,21 @@ TEST(X11Keymap, TypedBytes) {
     }
 }
 
+// A text from elsewhere (PAM's messages) is shown whatever it holds: what has no byte is a '?'.
+TEST(X11Keymap, Windows1252FromUtf8ReplacingShowsEverythingWithinItsLimit) {
+    const struct {
+        std::string utf8, ansi;
+    } cases[] = {
+        {"Konto gesperrt \xE2\x80\x93 noch 5 Minuten", "Konto gesperrt \x96 noch 5 Minuten"},
+        {"\xD0\xB0\xE2\x98\x83.", "??."},       // Cyrillic, a snowman
+        {"\xF0\x9F\x98\x80.", "?."},             // one '?' for a character beyond the basic plane
+        {"\xC0\xA4\xC3", "???"},                  // an overlong form, a sequence cut short: a '?' a byte
+        {std::string("a\0b", 3), "a?b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Windows1252FromUtf8Replacing(c.utf8, 100), c.ansi) << c.utf8;
+    EXPECT_EQ(Windows1252FromUtf8Replacing("\xC3\xA4\xC3\xA4\xC3\xA4", 2), "\xE4\xE4") << "the limit counts bytes out";
+}
+
 TEST(X11Keymap, Windows1252FromUtf8TakesOnlyWellFormedTextThatWindows1252Holds) {
     const struct {
         std::string utf8;

@@ -32,6 +32,7 @@ TEST(HandoverTest, TheLockersCommandLineComesBackAsItWasGiven) {
     h.claimLock = 3, h.claimListen = 4, h.claimKey = "x11 :0.0", h.claimSocket = "/run/k/a.sock";
     // The saver's own line may hold anything, "--" and the locker's option names included.
     h.saverArgv = {"korvane-bitmap6", "--ticks=3", "--", "--saver-fd=9", "/s"};
+    h.unlock = "account", h.readyFds = {5, 9}, h.sleepLockFds = {6};
     Handover back;
     std::string error;
     ASSERT_TRUE(lock::ParseLockerArguments(lock::LockerArguments(h), back, error)) << error;
@@ -47,6 +48,9 @@ TEST(HandoverTest, TheLockersCommandLineComesBackAsItWasGiven) {
     EXPECT_EQ(back.claimKey, h.claimKey);
     EXPECT_EQ(back.claimSocket, h.claimSocket);
     EXPECT_EQ(back.saverArgv, h.saverArgv);
+    EXPECT_EQ(back.unlock, "account");
+    EXPECT_EQ(back.readyFds, h.readyFds);
+    EXPECT_EQ(back.sleepLockFds, h.sleepLockFds);
 
     // Without the optional parts, and with no profile folder known.
     Handover plain;
@@ -57,6 +61,8 @@ TEST(HandoverTest, TheLockersCommandLineComesBackAsItWasGiven) {
     EXPECT_EQ(back.claimLock, -1);
     EXPECT_FALSE(back.endsByTicks);
     EXPECT_EQ(back.profileDir, "");
+    EXPECT_EQ(back.unlock, "") << "the profile's choice";
+    EXPECT_TRUE(back.readyFds.empty());
 }
 
 TEST(HandoverTest, ALineThatIsNotTheProgramsIsRefused) {

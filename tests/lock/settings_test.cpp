@@ -116,3 +116,31 @@ TEST_F(LockerSettingsTest, NoKnownFolderIsEveryDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own choice of what ends a lock, [korvane-bitmap6] Unlock.
+TEST_F(LockerSettingsTest, TheProgramsUnlockChoiceIsReadStrictestFirst) {
+    struct Case {
+        const char* file;
+        bool account, unclear;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"[korvane-bitmap6]\nUnlock=shared\n", false, false},
+        {"[korvane-bitmap6]\nUnlock=\n", false, false},
+        {"[KORVANE-BITMAP6]\nunlock = Account\n", true, false},
+        {"[korvane-bitmap6]\nUnlock=acount\n", true, true},  // a typo locks harder, not softer
+        {"[Screen Saver.Korvane Dur6]\nUnlock=account\n", false, false},  // only the program's section
+    };
+    for (const Case& c : cases) {
+        PutFile("control.ini", c.file);
+        lock::Settings s;
+        std::string error;
+        ASSERT_TRUE(lock::ReadSettings(dir_, s, error)) << error;
+        EXPECT_EQ(s.accountUnlock, c.account) << c.file;
+        EXPECT_EQ(s.unlockUnclear, c.unclear) << c.file;
+    }
+}
+
+}  // namespace

@@ -40,7 +40,7 @@ TEST(PortSettings, ResetLeavesNoSettingBehind) {
     port::SetProcInstancesAvailable(false);
     port::SetRegisterWindowMessageFails(true);
     port::SetCreateBitmapFails(true);
-    port::SetLockAuthority(port::LockAuthority{true, [](const char*) { return true; }});
+    port::SetLockAuthority(port::LockAuthority{true, [](const char*) { return true; }, [] { return std::string("x"); }});
     port::SetProfileDir("/nowhere/profile");
     port::SetProgramNames({.profileFolder = "f", .profileDirVariable = "V", .lockFile = "l"});
     port::SetAfterDispatch([&](const MSG&) { ++dispatched; });
@@ -64,6 +64,9 @@ TEST(PortSettings, ResetLeavesNoSettingBehind) {
     DeleteObject(bitmap);
     ReleaseDC(window, dc);
     EXPECT_EQ(LockerProtection(), -1) << "lock authority";
+    char said[8] = "left";
+    EXPECT_EQ(LockerMessage(said, sizeof said), 0) << "the locker's message";
+    EXPECT_STREQ(said, "");
     EXPECT_NE(port::ProfileDir(), "/nowhere/profile") << "profile folder";
     EXPECT_TRUE(port::GetProgramNames().profileFolder.empty()) << "program names";
     EXPECT_TRUE(port::GetProgramNames().lockFile.empty()) << "program names";

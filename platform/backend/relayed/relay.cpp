@@ -122,7 +122,8 @@ bool Receive(int socket, Message& m, int* receivedFd, bool* wouldBlock) {
     const bool whole = n == static_cast<ssize_t>(sizeof m) && !(h.msg_flags & (MSG_TRUNC | MSG_CTRUNC));
     if (!whole && kept >= 0) close(kept), kept = -1;
     if (receivedFd) *receivedFd = kept;
-    return whole && m.count <= (m.type == Type::Check ? kTextBytes : kRectsPerMessage);
+    const size_t room = m.type == Type::Check ? kTextBytes : m.type == Type::Verdict ? kNoteBytes : kRectsPerMessage;
+    return whole && m.count <= room;
 }
 
 int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error) {

@@ -23,6 +23,8 @@ constexpr size_t kRectsPerMessage = 32;
 // Room for a typed password (the edit control takes 20 bytes) and more, so a longer text is not
 // cut to a shorter one that might match.
 constexpr size_t kTextBytes = 64;
+// Room for what the locker's check has to say instead of the wrong-password text (PAM's messages).
+constexpr size_t kNoteBytes = 256;
 
 enum class Type : uint32_t {
     Hello = 0x4B4C4811,  // L->S control: width/height = screen, rect = dialog area, value = dpi,
@@ -36,7 +38,8 @@ enum class Type : uint32_t {
     Pointer,             // S->L control: value = 1 show, 0 hide
     Warp,                // S->L control: x, y
     Check,               // S->L control: text[count], the typed text
-    Verdict,             // L->S answers: value = 1 when the text is the password
+    Verdict,             // L->S answers: value = 1 when the text is the password; note[count]
+                         //   what to show instead of the wrong-password text (empty: nothing)
     End,                 // S->L control: value = the run's exit code
 };
 
@@ -59,6 +62,7 @@ struct Message {
     WireEvent event;
     RECT rects[kRectsPerMessage];
     char text[kTextBytes] = {};
+    char note[kNoteBytes] = {};
 };
 
 WireEvent ToWire(const Event& ev);

@@ -23,8 +23,9 @@ namespace {
 constexpr int kDrainBatch = 64;
 // How long a present waits for the locker to have read the pixels before drawing goes on anyway.
 constexpr int kPresentedLimitMs = 1000;
-// The locker answers a check after its delay, which it caps at 30 s.
-constexpr int kVerdictLimitMs = 40000;
+// The locker answers a check after its delay, which it caps at 30 s, and an account check takes
+// at most 10 s of its own.
+constexpr int kVerdictLimitMs = 45000;
 constexpr int kSendLimitMs = 2000;
 constexpr size_t kQueueRoom = 512;
 // The longest a wait sleeps without counting the heartbeat up; the locker takes 1.5 s without a
@@ -186,7 +187,7 @@ bool RelayedBackend::Wait(Event& ev, uint64_t deadline) {
     }
 }
 
-bool RelayedBackend::Await(uint32_t type, uint32_t& value, int limitMs) {
+bool RelayedBackend::Await(uint32_t type, uint32_t& value, int limitMs, std::string* note) {
     const uint64_t until = MonotonicMs() + static_cast<uint64_t>(limitMs);
     for (;;) {
         Beat();
@@ -196,6 +197,7 @@ bool RelayedBackend::Await(uint32_t type, uint32_t& value, int limitMs) {
             if (m.type == relay::Type::Presented) presentPending_ = false;
             if (static_cast<uint32_t>(m.type) != type) continue;  // an answer to an earlier question
             value = m.value;
+            if (note) note->assign(m.note, std::min<size_t>(strnlen(m.note, m.count), m.count));
             return true;
         }
         if (!wouldBlock) LockerGone();
@@ -247,7 +249,7 @@ void RelayedBackend::ShowPointer(bool show) {
     Send(&m);
 }
 
-bool RelayedBackend::CheckPassword(const char* typed) {
+bool RelayedBackend::CheckPassword(const char* typed, std::string* note) {
     relay::Message m;
     m.type = relay::Type::Check;
     const size_t n = strnlen(typed, relay::kTextBytes);
@@ -256,7 +258,8 @@ bool RelayedBackend::CheckPassword(const char* typed) {
     Send(&m);
     explicit_bzero(m.text, sizeof m.text);
     uint32_t verdict = 0;
-    return Await(static_cast<uint32_t>(relay::Type::Verdict), verdict, kVerdictLimitMs) && verdict == 1;
+    if (note) note->clear();
+    return Await(static_cast<uint32_t>(relay::Type::Verdict), verdict, kVerdictLimitMs, note) && verdict == 1;
 }
 
 void TellLockerEnd(int controlFd, int code) {

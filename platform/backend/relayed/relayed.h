@@ -52,8 +52,9 @@ public:
     bool ShowsBareScreen() override { return false; }
 
     // Hands the typed text to the locker and waits for its verdict; input that arrives meanwhile
-    // is kept. False also when the locker does not answer.
-    bool CheckPassword(const char* typed);
+    // is kept. False also when the locker does not answer. `note` gets what the locker has to say
+    // instead of the wrong-password text (Windows-1252; empty: nothing).
+    bool CheckPassword(const char* typed, std::string* note = nullptr);
     // Presents through `presenter` (a back end showing the same screen on the locker's cover)
     // instead of asking the locker: where the display allows it, that saves the locker a wake-up
     // for every present.
@@ -73,7 +74,7 @@ private:
     bool Drain();
     // Waits on the answers socket for a message of `type`, serving pings and keeping input;
     // false after `limitMs` or when the locker is gone.
-    bool Await(uint32_t type, uint32_t& value, int limitMs);
+    bool Await(uint32_t type, uint32_t& value, int limitMs, std::string* note = nullptr);
     void Send(const void* message);
     [[noreturn]] void LockerGone();
 

@@ -36,6 +36,7 @@ struct Seen {
     HWND notice = 0;
     HWND noticeOwner = 0;
     std::string noticeCaption;
+    std::string noticeText;
     HICON noticeIcon = 0;
     WORD noticeShowing = 0;
     int ticksAtPrompt = 0;
@@ -76,6 +77,7 @@ protected:
             seen.notice = dialog;
             seen.noticeOwner = GetWindow(dialog, GW_OWNER);
             seen.noticeCaption = TextOf(dialog);
+            seen.noticeText = TextOf(GetDlgItem(dialog, -1));
             seen.noticeIcon = static_cast<HICON>(SendDlgItemMessage(dialog, kIconControl, STM_GETICON, 0, 0));
             seen.noticeShowing = NoticeShowing;
             seen.ticksAtNotice = Ticks();
@@ -391,11 +393,13 @@ TEST_F(PromptTest, AChangedFlagCountsAtTheNextAttempt) {
 // the profile, whatever it says now, is not consulted.
 TEST_F(PromptTest, UnderALockerTheLockersWordDecides) {
     std::vector<std::string> asked;
-    auto locker = [&](bool protectedOn, bool accepts) {
-        win::port::SetLockAuthority(win::port::LockAuthority{protectedOn, [&asked, accepts](const char* typed) {
-                                                               asked.push_back(typed);
-                                                               return accepts;
-                                                           }});
+    auto locker = [&](bool protectedOn, bool accepts, std::string says = "") {
+        win::port::SetLockAuthority(win::port::LockAuthority{protectedOn,
+                                                             [&asked, accepts](const char* typed) {
+                                                                 asked.push_back(typed);
+                                                                 return accepts;
+                                                             },
+                                                             [says] { return says; }});
     };
     StorePassword("geheim");
     Protect("1");
@@ -407,9 +411,16 @@ TEST_F(PromptTest, UnderALockerTheLockersWordDecides) {
     Seen seen;
     EXPECT_EQ(Attempt("geheim", true, seen), 0) << "the locker refused: the stored form does not count";
     EXPECT_NE(seen.notice, 0);
+    const std::string wrongPassword = seen.noticeText;
+    EXPECT_EQ(wrongPassword.substr(0, 18), "Falsches Kennwort!");
+    // What the locker's check said (PAM's word on a locked account) stands in its place.
+    locker(true, false, "Konto gesperrt \x96 noch 5 Minuten");
+    Seen said;
+    EXPECT_EQ(Attempt("x", true, said), 0);
+    EXPECT_EQ(said.noticeText, "Konto gesperrt \x96 noch 5 Minuten");
     locker(true, true);
     EXPECT_EQ(Attempt("falsch", false), 1) << "the locker accepted";
-    EXPECT_EQ(asked, (std::vector<std::string>{"geheim", "falsch"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"geheim", "x", "falsch"}));
     win::port::SetLockAuthority(std::nullopt);
 }
 

@@ -1,0 +1,270 @@
+#include "lock/account_check.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "auth/wire.h"
+#include "platform/kernel/monotonic.h"
+#include "platform/keys/keymap.h"
+
+extern char** environ;
+
+namespace lock {
+
+namespace {
+
+// What PAM said, kept as it came (UTF-8) up to this much; the notice shows at most kShownBytes.
+constexpr size_t kSaidBytes = 1024;
+constexpr size_t kShownBytes = 255;
+// The longest typed text taken (the channel carries 64 bytes), each byte up to three in UTF-8.
+constexpr size_t kTextMax = auth::kMaxPayload / 3;
+constexpr int kKilledWaitMs = 100;
+
+// The service the helper starts PAM with.
+constexpr char kService[] = "korvane-bitmap6";
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int PidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    return -1;
+#endif
+}
+
+// A helper's state: still running, ended (its status read here), or gone without a status that
+// this process saw, which is never taken for an exit of 0.
+enum class Child { Running, Ended, Lost };
+
+Child Look(pid_t pid, int& status) {
+    pid_t r;
+    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return r == pid ? Child::Ended : r == 0 ? Child::Running : Child::Lost;
+}
+
+// Reaps `pid` if it has ended; true then.
+bool Reaped(pid_t pid) {
+    int status = 0;
+    return Look(pid, status) != Child::Running;
+}
+
+}  // namespace
+
+std::string AccountServiceProblem() {
+    const char* wrapped = std::getenv("PAM_WRAPPER");
+    const char* dir = std::getenv("PAM_WRAPPER_SERVICE_DIR");
+    if (wrapped && std::strcmp(wrapped, "1") == 0 && dir && *dir) {
+        if (IsFile(std::string(dir) + "/" + kService)) return {};
+    } else {
+        for (const char* folder : {"/etc/pam.d/", "/usr/lib/pam.d/"})
+            if (IsFile(folder + std::string(kService))) return {};
+    }
+    return std::string("--unlock=account: the PAM service file /etc/pam.d/") + kService + " is missing";
+}
+
+AccountCheck::AccountCheck(AccountCheckOptions options) : options_(std::move(options)) {}
+
+AccountCheck::~AccountCheck() {
+    Stop();
+    // A killed helper is gone within moments; one that is not after a short while is left to
+    // whoever inherits it.
+    const uint64_t until = win::backend::MonotonicMs() + 200;
+    while (!dying_.empty() && win::backend::MonotonicMs() < until) {
+        std::erase_if(dying_, [](pid_t pid) { return Reaped(pid); });
+        if (!dying_.empty()) usleep(1000);
+    }
+}
+
+void AccountCheck::Stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        // A killed process is gone within moments: a short, bounded wait for it spares a zombie
+        // until the next check. One that takes longer (stuck in the kernel) is reaped later.
+        if (pidfd_ >= 0) {
+            pollfd p{pidfd_, POLLIN, 0};
+            poll(&p, 1, kKilledWaitMs);
+        }
+        if (!Reaped(pid_)) dying_.push_back(pid_);
+    }
+    pid_ = -1;
+    for (int fd : {socket_, pidfd_, watch_, timer_})
+        if (fd >= 0) close(fd);
+    socket_ = pidfd_ = watch_ = timer_ = -1;
+    watchingExit_ = false;
+    std::erase_if(dying_, [](pid_t pid) { return Reaped(pid); });
+}
+
+void AccountCheck::Finish(Verdict::State state) {
+    Stop();
+    verdict_.state = state;
+    verdict_.message = win::backend::Windows1252FromUtf8Replacing(said_, kShownBytes);
+    explicit_bzero(said_.data(), said_.size());
+    said_.clear();
+}
+
+void AccountCheck::Start(const char* text, size_t length) {
+    Stop();
+    said_.clear();
+    ended_ = garbage_ = false;
+    verdict_ = Verdict{Verdict::State::Failed, {}};
+    if (length > kTextMax || options_.helper.empty()) return;
+
+    // Everything the child needs is made before fork: it only calls what is safe there.
+    std::vector<std::string> env = options_.env;
+    if (env.empty())
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string name = kAuthHelper;
+    char* argv[] = {name.data(), nullptr};
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int pair[2];
+    if (null < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        if (null >= 0) close(null);
+        return;
+    }
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The locker's handlers and mask are not the helper's.
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        // Out of the way of 0 to 3 first, then into place (dup2 leaves close-on-exec off).
+        const int s = fcntl(pair[1], F_DUPFD_CLOEXEC, 10), n = fcntl(null, F_DUPFD_CLOEXEC, 10);
+        if (s < 0 || n < 0 || dup2(n, 0) != 0 || dup2(n, 1) != 1 || dup2(s, 3) != 3) _exit(127);
+        // Nothing else of the locker's goes along, whether or not it was marked close-on-exec.
+        if (close_range(4, ~0U, 0) != 0)
+            for (int fd = 4; fd < 65536; ++fd) close(fd);
+        execve(options_.helper.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    close(pair[1]);
+    close(null);
+    if (pid < 0) {
+        close(pair[0]);
+        return;
+    }
+    pid_ = pid;
+    socket_ = pair[0];
+    pidfd_ = PidFd(pid);
+    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    deadline_ = win::backend::MonotonicMs() + options_.limitMs;
+    Watch();
+    std::string utf8 = win::backend::Utf8FromWindows1252(std::string_view(text, length));
+    const bool sent = utf8.size() <= auth::kMaxPayload && auth::Send(socket_, auth::Packet::Text, utf8.data(), utf8.size());
+    explicit_bzero(utf8.data(), utf8.size());
+    if (!sent) {
+        Stop();
+        return;
+    }
+    verdict_.state = Verdict::State::Pending;
+}
+
+// One descriptor for the wait: the socket and the deadline's timer in an epoll. Without one (an
+// old kernel) the socket alone, and the caller's own limit.
+void AccountCheck::Watch() {
+    watch_ = epoll_create1(EPOLL_CLOEXEC);
+    timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(options_.limitMs / 1000);
+    at.it_value.tv_nsec = static_cast<long>(options_.limitMs % 1000) * 1000000 + 1000000;  // past the ms
+    epoll_event socket{EPOLLIN, {.fd = socket_}}, timer{EPOLLIN, {.fd = timer_}};
+    if (watch_ < 0 || timer_ < 0 || timerfd_settime(timer_, 0, &at, nullptr) != 0 ||
+        epoll_ctl(watch_, EPOLL_CTL_ADD, socket_, &socket) != 0 || epoll_ctl(watch_, EPOLL_CTL_ADD, timer_, &timer) != 0) {
+        for (int* fd : {&watch_, &timer_})
+            if (*fd >= 0) close(*fd), *fd = -1;
+    }
+}
+
+int AccountCheck::Fd() const {
+    if (verdict_.state != Verdict::State::Pending) return -1;
+    if (watch_ >= 0) return watch_;
+    // After the helper's end of the socket closes, its exit is what is waited for.
+    return ended_ && pidfd_ >= 0 ? pidfd_ : socket_;
+}
+
+void AccountCheck::ReadPackets() {
+    unsigned char buffer[auth::kMaxPacket];
+    while (!ended_ && !garbage_) {
+        auth::Packet type{};
+        const char* payload = nullptr;
+        size_t length = 0;
+        const auth::Received r = auth::Receive(socket_, buffer, false, type, payload, length);
+        if (r == auth::Received::WouldBlock) break;
+        if (r == auth::Received::End) ended_ = true;
+        else if (r == auth::Received::Malformed || type == auth::Packet::Text) garbage_ = true;
+        else if (said_.size() < kSaidBytes) {
+            if (!said_.empty()) said_ += ' ';
+            said_.append(payload, std::min(length, kSaidBytes - said_.size()));
+        }
+    }
+    explicit_bzero(buffer, sizeof buffer);
+}
+
+Verdict AccountCheck::Collect() {
+    if (verdict_.state != Verdict::State::Pending) return verdict_;
+    ReadPackets();
+    int status = 0;
+    const Child child = garbage_ || !ended_ ? Child::Running : pid_ < 0 ? Child::Lost : Look(pid_, status);
+    if (garbage_) {
+        std::fprintf(stderr, "%s: the password helper sent what is not a message; the check failed\n",
+                     options_.programName.c_str());
+        Finish(Verdict::State::Failed);
+    } else if (child != Child::Running) {
+        pid_ = -1;
+        const int code = child == Child::Ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code != auth::kAccepted && code != auth::kRefused)
+            std::fprintf(stderr, "%s: the password helper %s %d; the check failed\n", options_.programName.c_str(),
+                         WIFSIGNALED(status) ? "died of signal" : "ended with", WIFSIGNALED(status) ? WTERMSIG(status) : code);
+        Finish(code == auth::kAccepted ? Verdict::State::Accepted
+               : code == auth::kRefused ? Verdict::State::Refused
+                                        : Verdict::State::Failed);
+    } else if (win::backend::MonotonicMs() >= deadline_) {
+        std::fprintf(stderr, "%s: the password helper did not answer within %llu ms; the check failed\n",
+                     options_.programName.c_str(), static_cast<unsigned long long>(options_.limitMs));
+        Finish(Verdict::State::Failed);
+    } else if (ended_ && !watchingExit_ && watch_ >= 0 && pidfd_ >= 0) {
+        // Its end of the socket closed, a hang-up that would wake every wait: its exit is watched now.
+        epoll_event exit{EPOLLIN, {.fd = pidfd_}};
+        epoll_ctl(watch_, EPOLL_CTL_DEL, socket_, nullptr);
+        epoll_ctl(watch_, EPOLL_CTL_ADD, pidfd_, &exit);
+        watchingExit_ = true;
+    }
+    return verdict_;
+}
+
+void AccountCheck::Cancel() {
+    if (verdict_.state == Verdict::State::Pending) Finish(Verdict::State::Failed);
+}
+
+}  // namespace lock
