@@ -102,10 +102,13 @@ e2e_protected_profile() {
         >"$E2E_TMP/profile/control.ini"
 }
 
-# e2e_unlock WHAT: a key brings the prompt, the right password ends the run with 0.
+# e2e_unlock WHAT: a key brings the prompt, the right password ends the run with 0. Keys typed
+# before (while a saver process was replaced, say) may have opened the prompt already and stand in
+# its field: it is emptied first.
 e2e_unlock() {
     xdotool key x
     e2e_still_running 0.5 || e2e_fail "$1: a key ended the protected saver (exit $E2E_RC)"
+    xdotool key --delay 10 $(printf 'BackSpace %.0s' {1..21})
     xdotool type --delay 30 geheim
     xdotool key Return
     e2e_wait_exit 5 || e2e_fail "$1: the right password did not end the saver"

@@ -414,10 +414,14 @@ wl_start_locked_run() {
 }
 
 # wl_unlock WHAT: a key brings the prompt, the right password ends the run with 0, and the
-# compositor's lock is let go.
+# compositor's lock is let go. Keys typed before (while a saver process was replaced, say) may have
+# opened the prompt already and stand in its field: it is emptied first.
 wl_unlock() {
     wl_type x
     e2e_still_running 0.6 || e2e_fail "$1: a key ended the protected saver (exit $E2E_RC)"
+    local erase=()
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21; do erase+=(-k BackSpace); done
+    wl_tool wtype -s 20 "${erase[@]}"
     wl_type geheim -k Return
     e2e_wait_exit 5 || e2e_fail "$1: the right password did not end the saver"
     [ "$E2E_RC" = 0 ] || e2e_fail "$1: exit code $E2E_RC after the right password, expected 0"
