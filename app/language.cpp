@@ -123,6 +123,7 @@ void InstallLanguage() {
     // The C library's locale stays "C": the variables are read here, and character classes (a
     // script's letters, mnemonics), number forms and the library's own messages never change
     // with the user's locale.
+    MessagesLanguage().clear();
     const std::string folder = CatalogFolder();
     const LocaleVariables variables = LocaleVariables::FromEnvironment();
     const std::string language = ChooseCatalog(variables, [&folder](const std::string& name) {
