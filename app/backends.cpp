@@ -4,6 +4,7 @@
 #include "platform/backend/wayland/wayland.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/gdi/icon_argb.h"
+#include "platform/messages.h"
 #include "platform/port.h"
 #include "module/module.h"
 
@@ -14,7 +15,7 @@ namespace {
 using win::backend::Backend;
 
 const char* X11Unavailable(const Environment& here) {
-    return here.haveDisplay ? nullptr : "no display to open ($DISPLAY is not set)";
+    return here.haveDisplay ? nullptr : win::Tr("no display to open ($DISPLAY is not set)");
 }
 
 std::unique_ptr<Backend> OpenX11(const Options& options, BackendInputs inputs, std::string& error) {
@@ -50,7 +51,7 @@ std::unique_ptr<Backend> OpenHeadless(const Options& options, BackendInputs inpu
 }
 
 const char* WaylandUnavailable(const Environment& here) {
-    return here.waylandAvailable ? nullptr : "no compositor to connect to ($WAYLAND_DISPLAY is not set)";
+    return here.waylandAvailable ? nullptr : win::Tr("no compositor to connect to ($WAYLAND_DISPLAY is not set)");
 }
 
 bool WaylandPreferred(const Environment& here) { return here.waylandPreferred; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 #include "platform/png/png_io.h"
 
 namespace app {
@@ -91,9 +92,9 @@ void FrameWriter::Work() {
         bool encoded = false;
         if (failedBefore) {
         } else if (frame.pixels.empty()) {
-            error = "cannot write " + path + ": the picture is empty";
+            error = win::Fill(win::Tr("cannot write {1}: the picture is empty"), {path});
         } else if (!(encoded = win::backend::EncodePng(win::backend::Surface{frame.width, frame.height, frame.width, frame.pixels.data()}, png, error))) {
-            error = "cannot write " + path + ": " + error;
+            error = win::Fill(win::Tr("cannot write {1}: {2}"), {path, error});
         }
         // The copy is encoded: its memory can take the next screen.
         {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/catalog.h"
+#include "platform/messages.h"
 
 namespace app {
 
@@ -28,6 +29,10 @@ struct LocaleVariables {
 // language) `hasCatalog` gives that folder; after the last entry, "en".
 std::string ChooseCatalog(const LocaleVariables& variables, const std::function<bool(const std::string&)>& hasCatalog);
 
+// Whether the program's own messages follow that catalog: not when C, POSIX or no language chose
+// it. Scripts and logs read those messages in C; there they stay English, as written.
+bool ProgramMessagesTranslated(const LocaleVariables& variables);
+
 // Where the catalogs are: the build tree's own folder when this program is the build's, else
 // the installed LOCALEDIR.
 std::string CatalogFolder();
@@ -38,13 +43,16 @@ std::string CatalogPath(const std::string& folder, const std::string& language);
 // module's texts and do no harm.
 std::unordered_map<std::string, std::string> ModuleTranslations(const Catalog& catalog);
 
-// Makes `catalog` the run's: the module's texts go through it, and so do Tr's.
-void UseCatalog(const Catalog& catalog);
+// Makes `catalog` the run's: the module's texts go through it, and Tr's too when `programMessages`.
+void UseCatalog(const Catalog& catalog, bool programMessages = true);
 // Once at start: the catalog ChooseCatalog picks from the environment, UseCatalog. A catalog that is missing or cannot be read leaves the
 // resources' own texts.
 void InstallLanguage();
 
+// The language of the program's own messages, as the catalog's folder ("de"); empty: as written.
+const std::string& ProgramMessagesLanguage();
+
 // One of the program's own messages (English, UTF-8) in the language of the run.
-const char* Tr(const char* english);
+using win::Tr;
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "app/backends.h"
 #include "app/module_info.h"
 #include "module/module.h"
+#include "platform/messages.h"
 
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "1.0.0"
@@ -25,6 +26,9 @@
 #endif
 
 namespace app {
+
+using win::Fill;
+using win::Tr;
 
 namespace {
 
@@ -58,7 +62,7 @@ std::string Quoted(std::string_view v) {
 
 std::string SetBackend(Options& o, std::string_view v) {
     const BackendRow* row = FindBackend(v);
-    if (!row) return "unknown back end " + Quoted(v) + " (" + BackendNames() + ")";
+    if (!row) return Fill(Tr("unknown back end {1} ({2})"), {Quoted(v), BackendNames()});
     o.backend = row->kind;
     return {};
 }
@@ -68,21 +72,21 @@ std::string SetSize(Options& o, std::string_view v) {
     uint64_t w = 0, h = 0;
     if (x == std::string_view::npos || !Unsigned(v.substr(0, x), kMaxSide, w) ||
         !Unsigned(v.substr(x + 1), kMaxSide, h) || w == 0 || h == 0)
-        return "bad size " + Quoted(v) + " (WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ")";
+        return Fill(Tr("bad size {1} (WIDTHxHEIGHT, each 1 to {2})"), {Quoted(v), std::to_string(kMaxSide)});
     o.width = static_cast<int>(w), o.height = static_cast<int>(h), o.sizeGiven = true;
     return {};
 }
 
 std::string SetTicks(Options& o, std::string_view v) {
     uint64_t n = 0;
-    if (!Unsigned(v, UINT32_MAX, n) || n == 0) return "bad tick count " + Quoted(v) + " (1 to 4294967295)";
+    if (!Unsigned(v, UINT32_MAX, n) || n == 0) return Fill(Tr("bad tick count {1} (1 to 4294967295)"), {Quoted(v)});
     o.ticks = static_cast<uint32_t>(n);
     return {};
 }
 
 std::string SetSeed(Options& o, std::string_view v) {
     uint64_t n = 0;
-    if (!Unsigned(v, UINT32_MAX, n)) return "bad seed " + Quoted(v) + " (0 to 4294967295)";
+    if (!Unsigned(v, UINT32_MAX, n)) return Fill(Tr("bad seed {1} (0 to 4294967295)"), {Quoted(v)});
     o.seed = static_cast<uint32_t>(n);
     return {};
 }
@@ -90,20 +94,20 @@ std::string SetSeed(Options& o, std::string_view v) {
 // Options naming a file or folder: any non-empty text.
 template <std::string Options::*Field>
 std::string SetPath(Options& o, std::string_view v) {
-    if (v.empty()) return "an empty file name";
+    if (v.empty()) return Tr("an empty file name");
     o.*Field = std::string(v);
     return {};
 }
 
 std::string SetWindowId(Options& o, std::string_view v) {
     std::optional<uint32_t> id = ParseWindowId(v);
-    if (!id) return "bad window id " + Quoted(v) + " (decimal or 0x hex, not 0)";
+    if (!id) return Fill(Tr("bad window id {1} (decimal or 0x hex, not 0)"), {Quoted(v)});
     o.windowId = id;
     return {};
 }
 
 std::string SetPasswordChange(Options& o, std::string_view v) {
-    if (!v.empty() && v != "off") return "takes no value, or =off to turn password protection off";
+    if (!v.empty() && v != "off") return Tr("takes no value, or =off to turn password protection off");
     o.passwordChange = v.empty() ? PasswordChange::Set : PasswordChange::Off;
     return {};
 }
@@ -162,7 +166,7 @@ ParseOutcome Fail(std::string message, bool withUsage = false) {
     ParseOutcome r;
     r.exitCode = 2;
     r.err = std::string(kProgramName) + ": " + message + "\n";
-    if (withUsage) r.err += UsageLine();
+    if (withUsage) r.err += Tr("usage:") + UsageLine().substr(std::strlen("usage:"));
     return r;
 }
 
@@ -183,19 +187,19 @@ std::string ResolveFramework(Options& o, bool backendGiven, bool haveDisplay, co
     const bool fromVar = var && *var && !asked && haveDisplay && !backendGiven && saverLine;
     if (!asked && !fromVar) return {};
     if (asked && !saverLine)
-        return "--root and --window-id run the saver inside a window; the command line '" + o.commandLine +
-               "' does not go with them";
+        return Fill(Tr("--root and --window-id run the saver inside a window; the command line '{1}' does not go with them"),
+                    {o.commandLine});
     // A framework's window is an X window: without --backend that settles the back end.
     if (asked && !backendGiven && haveDisplay) o.backend = BackendKind::X11;
     if (asked && o.backend != BackendKind::X11) {
-        if (!haveDisplay) return "--root and --window-id need a display ($DISPLAY is not set)";
-        return "--root and --window-id work only with --backend=x11";
+        if (!haveDisplay) return Tr("--root and --window-id need a display ($DISPLAY is not set)");
+        return Tr("--root and --window-id work only with --backend=x11");
     }
     if (o.windowId) {
         o.frameworkWindow = *o.windowId;
     } else if (var && *var) {
         std::optional<uint32_t> id = ParseWindowId(var);
-        if (!id) return "bad $XSCREENSAVER_WINDOW " + Quoted(var) + " (an X window id)";
+        if (!id) return Fill(Tr("bad $XSCREENSAVER_WINDOW {1} (an X window id)"), {Quoted(var)});
         o.frameworkWindow = *id;
     } else {
         o.frameworkWindow = 0;  // the root window
@@ -346,16 +350,16 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
         size_t eq = a.find('=');
         std::string_view name = a.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
         const OptionRow* row = Find(name);
-        if (!row) return Fail(std::string("unknown option ").append(a.substr(0, eq)), true);
+        if (!row) return Fail(Fill(Tr("unknown option {1}"), {a.substr(0, eq)}), true);
         std::string_view value = eq == std::string_view::npos ? std::string_view() : a.substr(eq + 1);
         if (row->valueMayFollow && eq == std::string_view::npos && at + 1 < args.size()) {
             value = args[++at];
             eq = 0;
         }
         if (row->takesValue && eq == std::string_view::npos && !row->valueOptional)
-            return Fail(std::string("option --").append(name).append(" needs a value (--").append(name).append("=...)"));
+            return Fail(Fill(Tr("option --{1} needs a value (--{1}=...)"), {name}));
         if (!row->takesValue && eq != std::string_view::npos)
-            return Fail(std::string("option --").append(name).append(" takes no value"));
+            return Fail(Fill(Tr("option --{1} takes no value"), {name}));
         if (!row->handler) {
             r.exitCode = 0;
             r.out = AnswerFor(name);
@@ -370,22 +374,22 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     }
     // The password is set without a display, a back end or a run.
     if (o.passwordChange != PasswordChange::None) {
-        if (!o.commandLine.empty()) return Fail("--set-password goes without a command line ('" + o.commandLine + "')");
+        if (!o.commandLine.empty()) return Fail(Fill(Tr("--set-password goes without a command line ('{1}')"), {o.commandLine}));
         r.run = true;
         return r;
     }
     // A named compositor that does not answer, beside a display: the session's X server, said once.
     if (!backendGiven && o.backend == BackendKind::Wayland && !wayland.reachable && haveDisplay) {
         o.backend = BackendKind::X11;
-        r.err = std::string(kProgramName) + ": no Wayland compositor answers at '" + wayland.name +
-                "'; using the X display\n";
+        r.err = std::string(kProgramName) + ": " +
+                Fill(Tr("no Wayland compositor answers at '{1}'; using the X display"), {wayland.name}) + "\n";
     }
     if (std::string e = ResolveFramework(o, backendGiven, haveDisplay, frameworkWindowVar); !e.empty()) return Fail(e);
     // Headless is the default without a display only for a run that says how it ends; anything
     // else would be a saver or dialog nobody sees.
     if (!backendGiven && !haveDisplay && !wayland.available && !o.ticks && o.script.empty()) {
-        ParseOutcome none = Fail("no display to run on: neither $DISPLAY nor $WAYLAND_DISPLAY is set "
-                                 "(--backend=headless runs without one)");
+        ParseOutcome none = Fail(Tr("no display to run on: neither $DISPLAY nor $WAYLAND_DISPLAY is set "
+                                    "(--backend=headless runs without one)"));
         none.exitCode = 1;
         return none;
     }
@@ -396,15 +400,16 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
         (o.backend == BackendKind::Headless || o.framework || !o.record.empty()))
         return Fail("--unlock=account works only for a lock on a real display (not headless, --record or --root)");
     if (o.backend != BackendKind::Headless && !o.script.empty())
-        return Fail("--script works only with --backend=headless");
+        return Fail(Tr("--script works only with --backend=headless"));
     // On the virtual clock nothing else would end it: it would run for ever at full speed.
     if (o.backend == BackendKind::Headless && IsSaverCommandLine(o.commandLine) && !o.ticks && o.script.empty())
-        return Fail("a headless saver run needs an end: add --ticks=N or --script=FILE");
+        return Fail(Tr("a headless saver run needs an end: add --ticks=N or --script=FILE"));
     // Nothing would ever press a button: the dialog closes at once, which says nothing by itself.
     if (o.backend == BackendKind::Headless && !IsSaverCommandLine(o.commandLine) && o.script.empty())
-        r.err += std::string(kProgramName) +
-                 ": a headless configure dialog gets no input without --script=FILE and closes at once (exit 1);"
-                 " a headless saver run is /s with --ticks=N or --script=FILE\n";
+        r.err += std::string(kProgramName) + ": " +
+                 Tr("a headless configure dialog gets no input without --script=FILE and closes at once (exit 1);"
+                    " a headless saver run is /s with --ticks=N or --script=FILE") +
+                 "\n";
     r.run = true;
     return r;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/messages.h"
 #include "platform/png/png_io.h"
 #include "platform/user.h"
 
@@ -33,14 +34,15 @@ std::optional<uint64_t> FramesAtMost(const Options& options, const std::vector<w
 std::string RoomProblem(const std::string& dir, uint64_t frames, int width, int height, uint64_t freeBytes) {
     const uint64_t need = SaturatingProduct(frames, win::backend::PngSizeAtMost(width, height));
     if (need <= freeBytes) return {};
-    return "--record: " + std::to_string(frames) + " frames of " + std::to_string(width) + "x" +
-           std::to_string(height) + " may need " + std::to_string(MegabytesUp(need)) + " MB, but " + dir + " has " +
-           std::to_string(freeBytes / 1000000) + " MB free (ask for fewer --ticks, a smaller --size, or another folder)";
+    return win::Fill(win::Tr("--record: {1} frames of {2}x{3} may need {4} MB, but {5} has {6} MB free (ask for fewer "
+                             "--ticks, a smaller --size, or another folder)"),
+                     {std::to_string(frames), std::to_string(width), std::to_string(height),
+                      std::to_string(MegabytesUp(need)), dir, std::to_string(freeBytes / 1000000)});
 }
 
 std::string RecordRoomProblem(const std::string& dir, uint64_t frames, int width, int height) {
     struct statvfs fs {};
-    if (statvfs(dir.c_str(), &fs) != 0) return "--record: cannot read the free space of " + dir + ": " + std::strerror(errno);
+    if (statvfs(dir.c_str(), &fs) != 0) return win::Fill(win::Tr("--record: cannot read the free space of {1}: {2}"), {dir, std::strerror(errno)});
     return RoomProblem(dir, frames, width, height, SaturatingProduct(fs.f_bavail, fs.f_frsize));
 }
 

@@ -24,9 +24,11 @@
 #include "lock/handover.h"
 #include "lock/helpers.h"
 #include "lock/instance.h"
+#include "lock/language.h"
 #include "lock/no_dump.h"
 #include "lock/readiness.h"
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 #include "platform/png/png_io.h"
 #include "platform/backend/relayed/relayed.h"
 #include "platform/backend/x11/x11.h"
@@ -35,6 +37,8 @@
 
 namespace app {
 
+using win::Fill;
+
 namespace {
 
 // The recording folder is made when missing (one level, as mkdir does).
@@ -42,11 +46,11 @@ bool PrepareRecordFolder(const std::string& dir, std::string& error) {
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
-        error = "--record: " + dir + " is not a folder";
+        error = Fill(Tr("--record: {1} is not a folder"), {dir});
         return false;
     }
     if (mkdir(dir.c_str(), 0777) != 0) {
-        error = "--record: cannot create " + dir + ": " + std::strerror(errno);
+        error = Fill(Tr("--record: cannot create {1}: {2}"), {dir, std::strerror(errno)});
         return false;
     }
     return true;
@@ -145,7 +149,7 @@ void ApplySettings(const Options& options) {
 int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim& claim, lock::Readiness& readiness) {
     std::string error;
     const std::string locker = lock::FindHelper("korvane-locker", lock::OwnFile(), lock::PackageHelperDir(), error);
-    if (locker.empty()) return Refused(error + "; nothing was covered", 1, true);
+    if (locker.empty()) return Refused(Fill(Tr("{1}; nothing was covered"), {error}), 1, true);
     lock::Handover handover;
     handover.wayland = options.backend == BackendKind::Wayland;
     handover.programName = kProgramName;
@@ -168,7 +172,7 @@ int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim
     // file that may be run but not read still can be.
     handover.saverProgram = open("/proc/self/exe", O_PATH);
     if (handover.saverProgram < 0)
-        return Refused(std::string("cannot open the program's own file: ") + std::strerror(errno), 1, true);
+        return Refused(Fill(Tr("cannot open the program's own file: {1}"), {std::strerror(errno)}), 1, true);
     lock::DisplayClaim::Handed handed;
     if (claim.HandOver(handed)) {
         handover.claimLock = handed.lock, handover.claimListen = handed.listen;
@@ -179,11 +183,13 @@ int ExecLocker(const Options& options, char** argv, int argc, lock::DisplayClaim
     std::vector<char*> av;
     for (std::string& a : args) av.push_back(a.data());
     av.push_back(nullptr);
+    // The locker reads no catalog: it is told the language its messages are to be in.
+    setenv(lock::kLanguageVariable, ProgramMessagesLanguage().c_str(), 1);
     std::cout << std::flush;
     std::cerr << std::flush;
     std::fflush(nullptr);
     execv(locker.c_str(), av.data());
-    return Refused("cannot start the locker " + locker + ": " + std::strerror(errno) + "; nothing was covered", 1,
+    return Refused(Fill(Tr("cannot start the locker {1}: {2}; nothing was covered"), {locker, std::strerror(errno)}), 1,
                    true);
 }
 
@@ -305,7 +311,7 @@ int Main(int argc, char** argv) {
 
     switch (KindOfRun(facts)) {
         case RunKind::NotForALocker:
-            std::cerr << kProgramName << ": a locker starts only the saver on a real display\n";
+            std::cerr << kProgramName << ": " << Tr("a locker starts only the saver on a real display") << "\n";
             return 2;
         case RunKind::Lock:
             return ExecLocker(options, argv, argc, claim, readiness);  // it handles the signals itself

@@ -1,4 +1,5 @@
 #include "lock/handover.h"
+#include "platform/messages.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -114,21 +115,21 @@ bool ParseLockerArguments(const std::vector<std::string>& args, Handover& out, s
             ok = false;
         }
         if (!ok) {
-            error = "unknown or malformed argument '" + std::string(arg) + "'";
+            error = win::Fill(win::Tr("unknown or malformed argument '{1}'"), {arg});
             return false;
         }
     }
     if (i == args.size() || i + 1 == args.size()) {
-        error = "no saver command line after '--'";
+        error = win::Tr("no saver command line after '--'");
         return false;
     }
     out.saverArgv.assign(args.begin() + static_cast<std::ptrdiff_t>(i + 1), args.end());
     if (!backend || !names || out.lockFdVariable.empty() || !profile || out.saverProgram < 0) {
-        error = "--backend, --name, --lock-fd-variable, --profile-dir and --saver-fd are needed";
+        error = win::Tr("--backend, --name, --lock-fd-variable, --profile-dir and --saver-fd are needed");
         return false;
     }
     if ((out.claimLock >= 0) != (!out.claimKey.empty() && !out.claimSocket.empty())) {
-        error = "--claim-fds, --claim-key and --claim-socket come together";
+        error = win::Tr("--claim-fds, --claim-key and --claim-socket come together");
         return false;
     }
     return true;
@@ -138,7 +139,7 @@ int DesktopPictureFd(const Picture& picture, std::string& error) {
     // Not close-on-exec: it is meant to survive the exec into the locker.
     const int fd = memfd_create("korvane-desktop", MFD_ALLOW_SEALING);
     if (fd < 0) {
-        error = std::string("cannot hand the desktop picture to the locker: ") + std::strerror(errno);
+        error = win::Fill(win::Tr("cannot hand the desktop picture to the locker: {1}"), {std::strerror(errno)});
         return -1;
     }
     const uint32_t size[2] = {static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height)};
@@ -146,7 +147,7 @@ int DesktopPictureFd(const Picture& picture, std::string& error) {
         !WriteAll(fd, picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t)) ||
         fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
         lseek(fd, 0, SEEK_SET) != 0) {
-        error = std::string("cannot hand the desktop picture to the locker: ") + std::strerror(errno);
+        error = win::Fill(win::Tr("cannot hand the desktop picture to the locker: {1}"), {std::strerror(errno)});
         close(fd);
         return -1;
     }
@@ -166,7 +167,7 @@ std::optional<Picture> ReadDesktopPicture(int fd, std::string& error) {
         p.pixels.resize(static_cast<size_t>(size[0]) * size[1]);
         if (ReadAll(fd, p.pixels.data(), p.pixels.size() * sizeof(uint32_t))) out = std::move(p);
     }
-    if (!out) error = "the desktop picture handed to the locker is not one";
+    if (!out) error = win::Tr("the desktop picture handed to the locker is not one");
     close(fd);
     return out;
 }

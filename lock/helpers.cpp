@@ -1,4 +1,5 @@
 #include "lock/helpers.h"
+#include "platform/messages.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -25,8 +26,8 @@ std::string FindHelper(const std::string& name, const std::string& self, const s
     }
     const std::string installed = packageDir + "/" + name;
     if (Runnable(installed)) return installed;
-    error = "the helper " + name + " is missing (looked for " + (beside.empty() ? "" : beside + " and ") +
-            installed + ")";
+    error = beside.empty() ? win::Fill(win::Tr("the helper {1} is missing (looked for {2})"), {name, installed})
+                           : win::Fill(win::Tr("the helper {1} is missing (looked for {2} and {3})"), {name, beside, installed});
     return {};
 }
 

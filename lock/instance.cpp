@@ -1,4 +1,5 @@
 #include "lock/instance.h"
+#include "platform/messages.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -63,13 +64,13 @@ int MsLeft(Clock::time_point deadline) {
 // The folder must be ours alone: anyone else who could write in it could plant the socket.
 bool PrepareFolder(const std::string& folder, std::string& why) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        why = "cannot make " + folder + ": " + std::strerror(errno);
+        why = win::Fill(win::Tr("cannot make {1}: {2}"), {folder, std::strerror(errno)});
         return false;
     }
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
         (st.st_mode & 0077) != 0) {
-        why = folder + " is not a folder of ours alone";
+        why = win::Fill(win::Tr("{1} is not a folder of ours alone"), {folder});
         return false;
     }
     return true;
@@ -206,13 +207,13 @@ DisplayClaim DisplayClaim::Take(const std::string& folder, const std::string& ke
     claim.key_ = key;
     claim.outcome_ = Outcome::Unheld;
     if (folder.empty() || key.empty()) {
-        claim.note_ = key.empty() ? "the display has no name to claim it by; locking without a claim"
-                                  : "no folder for the instance claim; locking without one";
+        claim.note_ = key.empty() ? win::Tr("the display has no name to claim it by; locking without a claim")
+                                  : win::Tr("no folder for the instance claim; locking without one");
         return claim;
     }
     std::string why;
     if (!PrepareFolder(folder, why)) {
-        claim.note_ = why + "; locking without an instance claim";
+        claim.note_ = win::Fill(win::Tr("{1}; locking without an instance claim"), {why});
         return claim;
     }
     const std::string base = folder + "/" + NameOf(key);
@@ -221,7 +222,7 @@ DisplayClaim DisplayClaim::Take(const std::string& folder, const std::string& ke
     // O_NOFOLLOW: a link planted at the lock's name is never followed (nor created through).
     const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        claim.note_ = "cannot open " + lockPath + ": " + std::strerror(errno) + "; locking without an instance claim";
+        claim.note_ = win::Fill(win::Tr("cannot open {1}: {2}; locking without an instance claim"), {lockPath, std::strerror(errno)});
         return claim;
     }
     int r;
@@ -231,7 +232,7 @@ DisplayClaim DisplayClaim::Take(const std::string& folder, const std::string& ke
         const int err = errno;
         close(fd);
         if (err != EWOULDBLOCK) {
-            claim.note_ = "cannot lock " + lockPath + ": " + std::strerror(err) + "; locking without an instance claim";
+            claim.note_ = win::Fill(win::Tr("cannot lock {1}: {2}; locking without an instance claim"), {lockPath, std::strerror(err)});
             return claim;
         }
         std::string heard;
@@ -239,8 +240,8 @@ DisplayClaim DisplayClaim::Take(const std::string& folder, const std::string& ke
             claim.outcome_ = Outcome::Covered;
             return claim;
         }
-        claim.note_ = lockPath + " is held, but no saver answers that it covers " + key.substr(key.find(' ') + 1) +
-                      " (" + heard + "); locking anyway";
+        claim.note_ = win::Fill(win::Tr("{1} is held, but no saver answers that it covers {2} ({3}); locking anyway"),
+                                {lockPath, key.substr(key.find(' ') + 1), heard});
         return claim;
     }
     claim.lock_ = fd;
@@ -251,16 +252,15 @@ DisplayClaim DisplayClaim::Take(const std::string& folder, const std::string& ke
     const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s < 0 || !SocketAddress(claim.socketPath_, addr) ||
         bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        claim.note_ = "cannot answer on " + claim.socketPath_ + ": " +
-                      (s < 0 ? std::strerror(errno) : "the path is too long or taken") +
-                      "; a second saver will not know of this one";
+        claim.note_ = win::Fill(win::Tr("cannot answer on {1}: {2}; a second saver will not know of this one"),
+                                {claim.socketPath_, s < 0 ? std::strerror(errno) : win::Tr("the path is too long or taken")});
         if (s >= 0) close(s);
         return claim;
     }
     claim.listen_ = s;
     // The folder is ours alone already; the socket's own mode says the same.
     if (chmod(claim.socketPath_.c_str(), 0600) != 0 || listen(s, 8) != 0) {
-        claim.note_ = "cannot answer on " + claim.socketPath_ + ": " + std::strerror(errno);
+        claim.note_ = win::Fill(win::Tr("cannot answer on {1}: {2}"), {claim.socketPath_, std::strerror(errno)});
         unlink(claim.socketPath_.c_str());
         close(s);
         claim.listen_ = -1;
@@ -308,7 +308,7 @@ DisplayClaim DisplayClaim::Adopt(const Handed& handed) {
     if (!fits) {
         for (int fd : {handed.lock, handed.listen})
             if (fd > 2) close(fd);
-        claim.note_ = "the display's claim handed over is not one; locking without it";
+        claim.note_ = win::Tr("the display's claim handed over is not one; locking without it");
         return claim;
     }
     for (int fd : {handed.lock, handed.listen}) fcntl(fd, F_SETFD, FD_CLOEXEC);

@@ -14,6 +14,7 @@
 #include "lock/locker_loop.h"
 #include "lock/password_checker.h"
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 
 namespace lock {
 
@@ -172,11 +173,15 @@ void Locker::Gone(const ChildEnd& end) {
     quickDeaths_ = now - startedMs < T::kQuickDeathMs ? quickDeaths_ + 1 : 0;
     restartAt_ = quickDeaths_ > T::kQuickDeathsAllowed ? now + T::kRestartPauseMs : now;
     if (end.signal)
-        std::fprintf(stderr, "%s: the saver process died of signal %d; the screen stays locked and it starts again\n",
-                     o_.programName.c_str(), end.signal);
+        std::fprintf(stderr, "%s: %s\n", o_.programName.c_str(),
+                     win::Fill(win::Tr("the saver process died of signal {1}; the screen stays locked and it starts again"),
+                               {std::to_string(end.signal)})
+                         .c_str());
     else
-        std::fprintf(stderr, "%s: the saver process ended (%d) without ending the run; it starts again\n",
-                     o_.programName.c_str(), end.code);
+        std::fprintf(stderr, "%s: %s\n", o_.programName.c_str(),
+                     win::Fill(win::Tr("the saver process ended ({1}) without ending the run; it starts again"),
+                               {std::to_string(end.code)})
+                         .c_str());
 }
 
 // Nobody draws: the screen goes black, and the next saver process starts from black too.
@@ -361,7 +366,7 @@ void Locker::LookAtBeat(uint64_t now) {
     if (beat != saver_.lastBeat) {
         saver_.lastBeat = beat, saver_.movedMs = now;
     } else if (now >= saver_.movedMs + T::kHangMs) {
-        std::fprintf(stderr, "%s: the saver process stopped answering; it starts again\n", o_.programName.c_str());
+        std::fprintf(stderr, "%s: %s\n", o_.programName.c_str(), win::Tr("the saver process stopped answering; it starts again"));
         Drop();
     }
 }

@@ -13,6 +13,7 @@
 #include "lock/handover.h"
 #include "lock/helpers.h"
 #include "lock/instance.h"
+#include "lock/language.h"
 #include "lock/locker.h"
 #include "lock/no_dump.h"
 #include "lock/readiness.h"
@@ -20,6 +21,7 @@
 #include "platform/backend/wayland/wayland.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -43,12 +45,13 @@ std::unique_ptr<win::backend::Backend> Open(const lock::Handover& h, const lock:
 }
 
 int Main(int argc, char** argv) {
+    lock::UseLanguageFromProgram();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     lock::Handover h;
     std::string error;
     if (!lock::ParseLockerArguments(args, h, error)) {
-        std::fprintf(stderr, "%s: %s (it is started by korvane-bitmap6 for a lock, not by hand)\n", kName,
-                     error.c_str());
+        std::fprintf(stderr, "%s: %s\n", kName,
+                     win::Fill(win::Tr("{1} (it is started by korvane-bitmap6 for a lock, not by hand)"), {error}).c_str());
         return 2;
     }
     const char* name = h.programName.c_str();
@@ -59,7 +62,7 @@ int Main(int argc, char** argv) {
     if (h.desktop >= 0) fcntl(h.desktop, F_SETFD, FD_CLOEXEC);
     const int program = fcntl(h.saverProgram, F_DUPFD_CLOEXEC, 10);
     if (program < 0) {
-        std::fprintf(stderr, "%s: no program file to start the saver from; nothing was covered\n", kName);
+        std::fprintf(stderr, "%s: %s\n", kName, win::Tr("no program file to start the saver from; nothing was covered"));
         return 2;
     }
     close(h.saverProgram);
@@ -79,7 +82,7 @@ int Main(int argc, char** argv) {
     // Read once, before anything is covered; a file that cannot be read covers nothing.
     lock::Settings settings;
     if (!lock::ReadSettings(h.profileDir, settings, error)) {
-        std::fprintf(stderr, "%s: %s; nothing was covered\n", name, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name, win::Fill(win::Tr("{1}; nothing was covered"), {error}).c_str());
         return 1;
     }
     // Only the account's password ends the run (--unlock=account, or the profile's choice when the
@@ -100,7 +103,7 @@ int Main(int argc, char** argv) {
     }
     std::optional<win::backend::Picture> desktop;
     if (h.desktop >= 0 && !(desktop = lock::ReadDesktopPicture(h.desktop, error))) {
-        std::fprintf(stderr, "%s: %s; nothing was covered\n", name, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name, win::Fill(win::Tr("{1}; nothing was covered"), {error}).c_str());
         return 2;
     }
     if (win::backend::signals::Received()) return 0;  // asked to end before anything was covered

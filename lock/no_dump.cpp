@@ -1,4 +1,5 @@
 #include "lock/no_dump.h"
+#include "platform/messages.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -12,11 +13,11 @@ bool KeepSecretsInProcess(std::string& error) {
     bool ok = true;
     const rlimit none{0, 0};
     if (setrlimit(RLIMIT_CORE, &none) != 0) {
-        error = std::string("cannot turn core files off: ") + std::strerror(errno);
+        error = win::Fill(win::Tr("cannot turn core files off: {1}"), {std::strerror(errno)});
         ok = false;
     }
     if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
-        error = std::string("cannot make the process non-dumpable: ") + std::strerror(errno);
+        error = win::Fill(win::Tr("cannot make the process non-dumpable: {1}"), {std::strerror(errno)});
         ok = false;
     }
     return ok;

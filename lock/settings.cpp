@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/kernel/profile.h"
+#include "platform/messages.h"
 
 namespace lock {
 
@@ -51,7 +52,7 @@ bool ReadSettings(const std::string& folder, Settings& out, std::string& error) 
     win::profile::FileBytes read = win::profile::ReadWholeFile(path);
     file.bytes.swap(read.bytes);
     if (read.status == win::profile::FileBytes::Refused) {
-        error = "the profile file " + path + " cannot be used (" + read.reason + ")";
+        error = win::Fill(win::Tr("the profile file {1} cannot be used ({2})"), {path, read.reason});
         return false;
     }
     out.speed = IntOr(file.bytes, kSaverSection, kSpeedKey, kDefaultSpeed);

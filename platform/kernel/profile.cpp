@@ -10,6 +10,7 @@
 #include "platform/kernel.h"
 #include "platform/kernel/profile.h"
 #include "platform/profile_snapshot.h"
+#include "platform/messages.h"
 
 namespace win {
 
@@ -17,8 +18,8 @@ namespace {
 
 // A profile file that is there but cannot be used is said on one line; the caller then goes on
 // with the default or without the change, as it always does.
-void Report(const std::string& path, const char* what, const std::string& reason) {
-    std::fprintf(stderr, "%s: profile file %s %s: %s\n", program_invocation_short_name, path.c_str(), what, reason.c_str());
+void Report(const std::string& path, const char* message, const std::string& reason) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Fill(message, {path, reason}).c_str());
 }
 
 // The value of section/key in `file`, or nothing when the file, section or key is missing.
@@ -27,7 +28,7 @@ std::optional<std::string> ReadValue(const char* section, const char* key, const
     const std::optional<std::string> path = profile::ResolvePath(file);
     if (!path) return std::nullopt;
     const profile::FileBytes read = profile::ReadWholeFile(*path);
-    if (read.status == profile::FileBytes::Refused) Report(*path, "not read", read.reason);
+    if (read.status == profile::FileBytes::Refused) Report(*path, Tr("profile file {1} not read: {2}"), read.reason);
     if (read.status != profile::FileBytes::Read) return std::nullopt;
     const std::optional<std::string_view> value = profile::FindValue(read.bytes, section, key);
     if (!value) return std::nullopt;
@@ -67,7 +68,7 @@ bool ProfileSnapshot::Read(const char* file, std::string& error) {
     if (!path) return true;  // no profile folder: nothing is set
     profile::FileBytes read = profile::ReadWholeFile(*path);
     if (read.status == profile::FileBytes::Refused) {
-        error = "the profile file " + *path + " cannot be used (" + read.reason + ")";
+        error = Fill(Tr("the profile file {1} cannot be used ({2})"), {*path, read.reason});
         return false;
     }
     if (read.status == profile::FileBytes::Read) bytes_.swap(read.bytes);  // no copy of the bytes is left behind
@@ -96,7 +97,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     else if (key && !profile::WritableKeyName(key)) refused = "the key is empty, holds \"=\" or a line break, or begins with \"[\" or \";\"";
     else if (key && value && !profile::WritableValue(value)) refused = "the value holds a line break";
     if (refused) {
-        Report(name, "not written", refused);
+        Report(name, Tr("profile file {1} not written: {2}"), refused);
         return FALSE;
     }
     std::string reason;
@@ -105,7 +106,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         if (!value) return doc.EraseKey(section, key);
         return doc.Set(section, key, value);
     }, reason);
-    if (!ok) Report(name, "not written", reason);
+    if (!ok) Report(name, Tr("profile file {1} not written: {2}"), reason);
     return ok ? TRUE : FALSE;
 }
 

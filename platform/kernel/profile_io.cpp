@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/kernel/profile.h"
+#include "platform/messages.h"
 
 namespace win::profile {
 
@@ -40,7 +41,7 @@ private:
     int fd_;
 };
 
-std::string Because(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string Because(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -113,7 +114,7 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, const stru
     std::string tmp = folder + "/" + TempPrefix(target) + std::string(kTempSuffix, 'X');
     Fd fd(mkostemp(tmp.data(), O_CLOEXEC));  // created with mode 0600
     if (fd.get() < 0) {
-        reason = Because("a temporary file cannot be made beside it");
+        reason = Because(Tr("a temporary file cannot be made beside it"));
         return false;
     }
     bool ok = true;
@@ -122,15 +123,15 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, const stru
         // Owner first: changing it clears the set-id bits, which the mode then puts back.
         ok = fstat(fd.get(), &mine) == 0 &&
              ((mine.st_uid == old->st_uid && mine.st_gid == old->st_gid) || fchown(fd.get(), old->st_uid, old->st_gid) == 0);
-        if (!ok) reason = Because("its owner and group cannot be kept");
-        if (ok && !(ok = fchmod(fd.get(), old->st_mode & 07777) == 0)) reason = Because("its mode cannot be kept");
+        if (!ok) reason = Because(Tr("its owner and group cannot be kept"));
+        if (ok && !(ok = fchmod(fd.get(), old->st_mode & 07777) == 0)) reason = Because(Tr("its mode cannot be kept"));
     }
-    if (ok && !(ok = WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0)) reason = Because("writing failed");
+    if (ok && !(ok = WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0)) reason = Because(Tr("writing failed"));
     if (close(fd.release()) != 0 && ok) {
-        reason = Because("writing failed");
+        reason = Because(Tr("writing failed"));
         ok = false;
     }
-    if (ok && !(ok = rename(tmp.c_str(), target.c_str()) == 0)) reason = Because("it cannot be replaced");
+    if (ok && !(ok = rename(tmp.c_str(), target.c_str()) == 0)) reason = Because(Tr("it cannot be replaced"));
     if (!ok) {
         unlink(tmp.c_str());
         return false;
@@ -196,14 +197,14 @@ FileBytes ReadWholeFile(const std::string& path) {
     // O_NONBLOCK so that a planted FIFO cannot hang the reader; only regular files are read.
     Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) out.status = FileBytes::Refused, out.reason = Because("it cannot be read");
+        if (errno != ENOENT && errno != ENOTDIR) out.status = FileBytes::Refused, out.reason = Because(Tr("it cannot be read"));
         return out;
     }
     out.status = FileBytes::Refused;
-    const std::string tooBig = "it is larger than the limit of " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    const std::string tooBig = Fill(Tr("it is larger than the limit of {1} MiB"), {std::to_string(kMaxFileBytes >> 20)});
     struct stat st{};
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        out.reason = "it is not a regular file";
+        out.reason = Tr("it is not a regular file");
         return out;
     }
     if (static_cast<uintmax_t>(st.st_size) > kMaxFileBytes) {
@@ -221,7 +222,7 @@ FileBytes ReadWholeFile(const std::string& path) {
         const ssize_t n = read(fd.get(), into, intoBytes ? bytes.size() - got : sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            out.reason = Because("it cannot be read");
+            out.reason = Because(Tr("it cannot be read"));
             return out;
         }
         if (n == 0) break;
@@ -240,7 +241,7 @@ FileBytes ReadWholeFile(const std::string& path) {
 
 bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& change, std::string& reason) {
     if (!MakeFolder(FolderOf(path))) {
-        reason = Because("its folder cannot be made");
+        reason = Because(Tr("its folder cannot be made"));
         return false;
     }
     // The lock lives beside the file under a name of its own; it is never replaced, so every
@@ -248,13 +249,13 @@ bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& 
     const std::string lockName = "." + NameOf(path) + ".lock";
     Fd lock(open((FolderOf(path) + "/" + lockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.get() < 0) {
-        reason = Because(("its lock file " + lockName + " cannot be opened").c_str());
+        reason = Because(Fill(Tr("its lock file {1} cannot be opened"), {lockName}));
         return false;
     }
     if (!LockWithin(lock.get(), kLockWaitMs)) {
-        reason = errno == EWOULDBLOCK ? "another program has held its lock " + lockName + " for more than " +
-                                            std::to_string(kLockWaitMs / 1000) + " seconds"
-                                      : Because(("its lock " + lockName + " cannot be taken").c_str());
+        reason = errno == EWOULDBLOCK ? Fill(Tr("another program has held its lock {1} for more than {2} seconds"),
+                                             {lockName, std::to_string(kLockWaitMs / 1000)})
+                                      : Because(Fill(Tr("its lock {1} cannot be taken"), {lockName}));
         return false;
     }
 
@@ -263,7 +264,7 @@ bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& 
     struct stat st{};
     const bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
-        reason = Because("it cannot be examined");
+        reason = Because(Tr("it cannot be examined"));
         return false;
     }
     RemoveLeftovers(target, exists ? st.st_uid : geteuid());
@@ -272,13 +273,13 @@ bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& 
         // A file without its owner's write bit is frozen on purpose, whoever runs the program:
         // replacing it would need only the folder's permission, so the bit is checked here.
         if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-            reason = "it is read-only";
+            reason = Tr("it is read-only");
             return false;
         }
         // Something that is there but cannot be read is never overwritten as if it were empty.
-        FileBytes file = S_ISREG(st.st_mode) ? ReadWholeFile(target) : FileBytes{FileBytes::Refused, {}, "it is not a regular file"};
+        FileBytes file = S_ISREG(st.st_mode) ? ReadWholeFile(target) : FileBytes{FileBytes::Refused, {}, Tr("it is not a regular file")};
         if (file.status != FileBytes::Read) {
-            reason = file.status == FileBytes::Missing ? "it vanished while being read" : file.reason;
+            reason = file.status == FileBytes::Missing ? Tr("it vanished while being read") : file.reason;
             return false;
         }
         before = std::move(file.bytes);
@@ -286,7 +287,7 @@ bool ApplyChange(const std::string& path, const std::function<bool(Document&)>& 
     Document doc = Document::Parse(std::move(before));
     if (!change(doc)) return true;  // nothing to change: the file stays as it is
     if (doc.Serialize().size() > kMaxFileBytes) {
-        reason = "the result would be larger than the limit of " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+        reason = Fill(Tr("the result would be larger than the limit of {1} MiB"), {std::to_string(kMaxFileBytes >> 20)});
         return false;
     }
     return ReplaceFile(target, doc.Serialize(), exists ? &st : nullptr, reason);

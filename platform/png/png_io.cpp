@@ -1,6 +1,7 @@
 // Pictures are read with libpng's simplified interface, which keeps its setjmp error handling
 // inside the library, so no longjmp ever crosses our frames. Frames are written with zlib alone.
 #include "platform/png/png_io.h"
+#include "platform/messages.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -29,21 +30,21 @@ struct ImageFreer {
     void operator()(png_image* image) const { png_image_free(image); }
 };
 
-std::string Describe(const char* message) { return message && *message ? message : "unknown error"; }
+std::string Describe(const char* message) { return message && *message ? message : Tr("unknown error"); }
 
 }  // namespace
 
 bool ReadPng(const std::string& path, Picture& out, std::string& error) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+        error = Fill(Tr("cannot open {1}: {2}"), {path, std::strerror(errno)});
         return false;
     }
     png_byte signature[8];
     size_t got = std::fread(signature, 1, sizeof signature, file.get());
     if (got < sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
         // A file cut inside the signature is indistinguishable from one that never was a PNG.
-        error = path + " is not a PNG file";
+        error = Fill(Tr("{1} is not a PNG file"), {path});
         return false;
     }
     std::rewind(file.get());
@@ -53,13 +54,13 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error) {
     image.version = PNG_IMAGE_VERSION;
     std::unique_ptr<png_image, ImageFreer> guard(&image);
     if (!png_image_begin_read_from_stdio(&image, file.get())) {
-        error = path + " is truncated or damaged: " + Describe(image.message);
+        error = Fill(Tr("{1} is truncated or damaged: {2}"), {path, Describe(image.message)});
         return false;
     }
     if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide ||
         image.height > kMaxPictureSide) {
-        error = path + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                " pixels; at most " + std::to_string(kMaxPictureSide) + " on each side is supported";
+        error = Fill(Tr("{1} is {2}x{3} pixels; at most {4} on each side is supported"),
+                     {path, std::to_string(image.width), std::to_string(image.height), std::to_string(kMaxPictureSide)});
         return false;
     }
     image.format = PNG_FORMAT_BGR;
@@ -67,7 +68,7 @@ bool ReadPng(const std::string& path, Picture& out, std::string& error) {
     std::vector<png_byte> rgb(width * height * 3);
     png_color black{0, 0, 0};
     if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
-        error = path + " is truncated or damaged: " + Describe(image.message);
+        error = Fill(Tr("{1} is truncated or damaged: {2}"), {path, Describe(image.message)});
         return false;
     }
     out.width = static_cast<int>(width);
@@ -189,12 +190,12 @@ __attribute__((target("ssse3"))) void UpRowShuffled(const uint32_t* row, const u
 bool EncodePng(const Surface& surface, std::vector<uint8_t>& out, std::string& error) {
     const int width = surface.width, height = surface.height;
     if (!surface.pixels || width <= 0 || height <= 0) {
-        error = "the picture is empty";
+        error = Tr("the picture is empty");
         return false;
     }
     // The compressed rows go into one data chunk, whose length is below 2^31.
     if (PngSizeAtMost(width, height) > 0x7FFFFFFF) {
-        error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) + " pixels, too large for a file";
+        error = Fill(Tr("the picture is {1}x{2} pixels, too large for a file"), {std::to_string(width), std::to_string(height)});
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -207,7 +208,7 @@ bool EncodePng(const Surface& surface, std::vector<uint8_t>& out, std::string& e
     // A bare deflate stream inside our own zlib framing: zlib's checksum goes a byte at a time.
     z_stream z{};
     if (deflateInit2(&z, 1, Z_DEFLATED, -15, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-        error = "out of memory";
+        error = Tr("out of memory");
         return false;
     }
     const std::unique_ptr<z_stream, DeflateEnder> ender(&z);
@@ -253,7 +254,7 @@ bool EncodePng(const Surface& surface, std::vector<uint8_t>& out, std::string& e
             used = static_cast<size_t>(z.next_out - out.data());
             if (result == Z_STREAM_END) break;
             if (result != Z_OK) {
-                error = z.msg ? z.msg : "compression failed";
+                error = z.msg ? z.msg : Tr("compression failed");
                 return false;
             }
             if (flush == Z_NO_FLUSH && z.avail_in == 0) break;
@@ -270,18 +271,18 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
     File file(std::fopen(path.c_str(), "wb"));
     bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     ok = file && std::fclose(file.release()) == 0 && ok;
-    if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
+    if (!ok) error = Fill(Tr("cannot write {1}: {2}"), {path, std::strerror(errno)});
     return ok;
 }
 
 bool WritePng(const std::string& path, const Surface& surface, std::string& error) {
     if (surface.width <= 0 || surface.height <= 0 || !surface.pixels) {
-        error = "cannot write " + path + ": the picture is empty";
+        error = Fill(Tr("cannot write {1}: the picture is empty"), {path});
         return false;
     }
     std::vector<uint8_t> png;
     if (!EncodePng(surface, png, error)) {
-        error = "cannot write " + path + ": " + error;
+        error = Fill(Tr("cannot write {1}: {2}"), {path, error});
         return false;
     }
     return WriteFile(path, png, error);

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "app/language.h"
+#include "app/options.h"
+#include "lock/helpers.h"
+#include "lock/language.h"
+#include "platform/messages.h"
+#include "platform/png/png_io.h"
 #include "module/module.h"
 #include "platform/api.h"
 #include "platform/keys/keymap.h"
@@ -162,6 +168,95 @@ TEST(Language, GermanCatalogChangesNoTextOfTheModule) {
     const auto table = ModuleTranslations(Built("de"));
     for (const std::string& text : ShownTexts()) EXPECT_EQ(table.count(text), 0u) << text;
     EXPECT_FALSE(Built("de").empty());  // it holds the program's own messages
+}
+
+// The language the program's own messages come out in: the catalog the variables choose, and
+// English as written where C, POSIX or no language chose it. One message of each layer that
+// says something: the options, a back end's refusal, a picture file, the helpers.
+TEST(Language, ProgramMessagesGermanInGermanAndEnglishInEnglishOtherLanguagesAndC) {
+    const auto has = [](const std::string& name) { return name == "en" || name == "de"; };
+    const struct {
+        LocaleVariables v;
+        bool german;
+    } cases[] = {
+        {{"", "", "", "de_DE.UTF-8"}, true},
+        {{"", "", "", "de_AT@euro"}, true},
+        {{"fr:de", "", "", "en_GB.UTF-8"}, true},
+        {{"", "", "", "en_US.UTF-8"}, false},
+        {{"", "fr_FR.UTF-8", "", "de_DE.UTF-8"}, false},
+        {{"", "", "", ""}, false},  // the module's texts are German here; the messages stay as written
+        {{"", "", "", "C"}, false},
+        {{"", "C.UTF-8", "", "de_DE.UTF-8"}, false},
+        {{"C:de", "", "", "de_DE.UTF-8"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v.language + "|" + c.v.all + "|" + c.v.messages + "|" + c.v.lang);
+        UseCatalog(Built(ChooseCatalog(c.v, has).c_str()), ProgramMessagesTranslated(c.v));
+        const std::string unknown = ParseOptions({"--frob"}, false).err;
+        const std::string noDisplay = ParseOptions({"--backend=x11"}, false).err;
+        win::backend::Picture picture;
+        std::string pictureError, helperError;
+        win::backend::ReadPng("/nonexistent/desktop.png", picture, pictureError);
+        lock::FindHelper("korvane-locker", "", "/nonexistent", helperError);
+        if (c.german) {
+            EXPECT_EQ(unknown.substr(0, unknown.find('[')),
+                      "korvane-bitmap6: unbekannte Option --frob\nAufruf: korvane-bitmap6 ");
+            EXPECT_EQ(noDisplay, "korvane-bitmap6: --backend=x11: keine Anzeige zu öffnen ($DISPLAY ist nicht gesetzt)\n");
+            EXPECT_EQ(pictureError, "/nonexistent/desktop.png lässt sich nicht öffnen: No such file or directory");
+            EXPECT_EQ(helperError, "das Hilfsprogramm korvane-locker fehlt (gesucht wurde /nonexistent/korvane-locker)");
+        } else {
+            EXPECT_EQ(unknown, "korvane-bitmap6: unknown option --frob\n" + UsageLine());
+            EXPECT_EQ(noDisplay, "korvane-bitmap6: --backend=x11: no display to open ($DISPLAY is not set)\n");
+            EXPECT_EQ(pictureError, "cannot open /nonexistent/desktop.png: No such file or directory");
+            EXPECT_EQ(helperError, "the helper korvane-locker is missing (looked for /nonexistent/korvane-locker)");
+        }
+    }
+    UseCatalog({});
+}
+
+// What the program tells the locker: the language of its own messages, from the environment.
+TEST(Language, InstalledLanguageOfTheProgramsMessagesIsWhatTheLockerIsTold) {
+    const struct {
+        const char* lcAll;
+        const char* told;
+    } cases[] = {{"de_DE.UTF-8", "de"}, {"en_US.UTF-8", "en"}, {"C.UTF-8", ""}, {"fr_FR.UTF-8", "en"}};
+    const char* const names[] = {"LC_ALL", "LANGUAGE"};
+    std::optional<std::string> before[2];
+    for (int i = 0; i < 2; ++i)
+        if (const char* v = std::getenv(names[i])) before[i] = v;
+    unsetenv("LANGUAGE");
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.lcAll, 1);
+        InstallLanguage();
+        EXPECT_EQ(ProgramMessagesLanguage(), c.told) << c.lcAll;
+    }
+    for (int i = 0; i < 2; ++i) before[i] ? setenv(names[i], before[i]->c_str(), 1) : unsetenv(names[i]);
+    UseCatalog({});
+}
+
+// The locker reads no catalog: its German table, compiled in from de.po, holds every German
+// message the program's own catalog holds, word for word.
+TEST(Language, LockersBuiltInGermanIsTheGermanCatalog) {
+    const Catalog german = Built("de");
+    ASSERT_GT(german.size(), 100u);
+    for (const auto& [english, text] : german) EXPECT_STREQ(lock::GermanMessage(english.c_str()), text.c_str()) << english;
+    EXPECT_EQ(lock::GermanMessage("no such message"), nullptr);
+}
+
+TEST(Language, FillPutsEachValueWhereItsNumberStands) {
+    const struct {
+        const char* text;
+        std::initializer_list<std::string_view> values;
+        const char* filled;
+    } cases[] = {
+        {"{1} of {2}", {"a", "b"}, "a of b"},
+        {"{2} vor {1}", {"a", "b"}, "b vor a"},              // a translation may turn them round
+        {"--{1} (--{1}=...)", {"size"}, "--size (--size=...)"},  // one value twice
+        {"{1} and {3}", {"a", "b"}, "a and {3}"},            // a number without its value stays
+        {"{0} {x} {12} {", {"a"}, "{0} {x} {12} {"},   // one digit, 1 to 9
+        {"{1}", {"{2}", "b"}, "{2}"},                        // a value is not filled in again
+    };
+    for (const auto& c : cases) EXPECT_EQ(win::Fill(c.text, c.values), c.filled) << c.text;
 }
 
 TEST(Language, ProgramMessagesFollowTheCatalogInUse) {

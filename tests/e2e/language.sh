@@ -3,7 +3,7 @@
 # About, the prompt and the notice) is the same picture, pixel for pixel, with no language set,
 # with C.UTF-8, with a German locale and with German first in LANGUAGE; the same English picture
 # with an English locale and with a language that has no catalog; and the program's own messages
-# follow along.
+# are German in German and English as written elsewhere.
 set -uo pipefail
 
 BIN=${1:?usage: language.sh PATH-TO-korvane-bitmap6}
@@ -48,9 +48,21 @@ for f in configure change about prompt notice; do
 done
 echo "ok: English for an English locale and for a language without a catalog"
 
-# The program's own messages: an empty line from a pipe is no password.
+# The program's own messages: German in German, else English as written, also in C and with no
+# language, where the dialogs are German. An empty line from a pipe is no password; a bad option.
 say() { printf '\n' | env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES "$@" "$BIN" --profile-dir="$work/profile" --set-password 2>&1; }
-case "$(say)" in *"es wurde kein Kennwort eingegeben"*) ;; *) fail "no language: $(say)" ;; esac
-case "$(say LANG=de_AT.UTF-8)" in *"es wurde kein Kennwort eingegeben"*) ;; *) fail "German: $(say LANG=de_AT.UTF-8)" ;; esac
-case "$(say LANG=en_US.UTF-8)" in *"no password was given"*) ;; *) fail "English: $(say LANG=en_US.UTF-8)" ;; esac
-echo "ok: the program's own messages in the same language"
+bad() { env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES "$@" "$BIN" --ticks=0 2>&1; }
+for case in "LANG=de_AT.UTF-8|es wurde kein Kennwort eingegeben|ungültige Zahl der Takte '0'" \
+            "LANG=en_GB.UTF-8 LANGUAGE=fr:de|es wurde kein Kennwort eingegeben|ungültige Zahl der Takte '0'" \
+            "LANG=en_US.UTF-8|no password was given|bad tick count '0'" \
+            "LC_ALL=fr_FR.UTF-8 LANG=de_DE.UTF-8|no password was given|bad tick count '0'" \
+            "LANG=C.UTF-8|no password was given|bad tick count '0'" \
+            "LANG=C|no password was given|bad tick count '0'" \
+            "|no password was given|bad tick count '0'"; do
+    IFS='|' read -r vars password ticks <<<"$case"
+    # shellcheck disable=SC2086  # the variables are words of their own
+    case "$(say $vars)" in *"$password"*) ;; *) fail "${vars:-no language}: $(say $vars)" ;; esac
+    # shellcheck disable=SC2086
+    case "$(bad $vars)" in *"korvane-bitmap6: --ticks: $ticks"*) ;; *) fail "${vars:-no language}: $(bad $vars)" ;; esac
+done
+echo "ok: the program's own messages German in German, English in English, other languages and C"

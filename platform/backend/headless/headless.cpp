@@ -5,6 +5,7 @@
 
 #include "platform/backend/headless/test_picture.h"
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 
 namespace win::backend {
 
@@ -98,7 +99,7 @@ void HeadlessBackend::WarpPointer(POINT p) { pointer_ = Clipped(p.x, p.y); }
 
 bool HeadlessBackend::Lock(std::string& error) {
     if (lockFails_) {
-        error = "cannot lock the input (refused on purpose)";
+        error = Tr("cannot lock the input (refused on purpose)");
         return false;
     }
     locked_ = true;

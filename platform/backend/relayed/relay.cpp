@@ -1,4 +1,5 @@
 #include "platform/backend/relayed/relay.h"
+#include "platform/messages.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -130,7 +131,7 @@ int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error) {
     pixels = nullptr;
     const int fd = memfd_create("relayed-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) {
-        error = std::string("cannot share the screen: ") + std::strerror(errno);
+        error = Fill(Tr("cannot share the screen: {1}"), {std::strerror(errno)});
         return -1;
     }
     const size_t bytes = ScreenFileBytes(width, height);
@@ -138,7 +139,7 @@ int MakeScreen(int width, int height, uint32_t*& pixels, std::string& error) {
     if (bytes && ftruncate(fd, static_cast<off_t>(bytes)) == 0 && fcntl(fd, F_ADD_SEALS, kScreenSeals) == 0)
         map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (map == MAP_FAILED) {
-        error = std::string("cannot share the screen: ") + std::strerror(errno);
+        error = Fill(Tr("cannot share the screen: {1}"), {std::strerror(errno)});
         close(fd);
         return -1;
     }

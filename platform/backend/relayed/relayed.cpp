@@ -13,6 +13,7 @@
 #include "platform/backend/relayed/relay.h"
 #include "platform/kernel/monotonic.h"
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 
 namespace win::backend {
 
@@ -70,7 +71,7 @@ std::unique_ptr<RelayedBackend> JoinLocker(const char* variable, bool& joined, R
     if (!joined) return nullptr;
     const std::string text = value;
     unsetenv(variable);
-    error = "not started by a locker of this program (" + std::string(variable) + "=" + text + ")";
+    error = Fill(Tr("not started by a locker of this program ({1}={2})"), {variable, text});
     char* end = nullptr;
     const long fd = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end || fd < 0 || fd > 1024) return nullptr;

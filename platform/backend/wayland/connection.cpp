@@ -29,6 +29,7 @@
 #include "xdg-decoration-client.h"
 #include "xdg-output-client.h"
 #include "xdg-shell-client.h"
+#include "platform/messages.h"
 
 namespace win::backend::wayland {
 
@@ -147,7 +148,7 @@ bool Connection::Open(const std::string& programName, bool devicePixels, std::st
     wl_log_set_handler_client(QuietLog);
     display_ = wl_display_connect(nullptr);
     if (!display_) {
-        error = std::string("cannot connect to the Wayland compositor '") + (name && *name ? name : "wayland-0") + "'";
+        error = Fill(Tr("cannot connect to the Wayland compositor '{1}'"), {name && *name ? name : "wayland-0"});
         return false;
     }
     startMs_ = MonotonicMs();
@@ -156,11 +157,11 @@ bool Connection::Open(const std::string& programName, bool devicePixels, std::st
     wl_registry_add_listener(registry_, &kRegistryListener, this);
     // The globals, then what the outputs and the seat tell of themselves.
     if (!Roundtrip() || !Roundtrip()) {
-        error = "the Wayland compositor did not answer";
+        error = Tr("the Wayland compositor did not answer");
         return false;
     }
     if (!g_.compositor || !g_.shm) {
-        error = "the Wayland compositor offers no wl_compositor or wl_shm";
+        error = Tr("the Wayland compositor offers no wl_compositor or wl_shm");
         return false;
     }
     ComputeScreen();
@@ -170,8 +171,8 @@ bool Connection::Open(const std::string& programName, bool devicePixels, std::st
 bool Connection::MakePixels(std::string& error) {
     const size_t count = static_cast<size_t>(screen_.width) * screen_.height;
     if (count > kMaxScreenPixels) {
-        error = "the outputs are too large together (" + std::to_string(screen_.width) + " x " +
-                std::to_string(screen_.height) + " pixels)";
+        error = Fill(Tr("the outputs are too large together ({1} x {2} pixels)"),
+                     {std::to_string(screen_.width), std::to_string(screen_.height)});
         return false;
     }
     FreePixels();
@@ -179,7 +180,7 @@ bool Connection::MakePixels(std::string& error) {
     if (!devicePixels_) {
         pixels_ = PixelMemory(count);
         screen_.pixels = pixels_.data();
-        if (!screen_.pixels) error = "not enough memory for the screen";
+        if (!screen_.pixels) error = Tr("not enough memory for the screen");
         return screen_.pixels != nullptr;
     }
     // The memory file the locker's saver process draws into, and the pool of the covers'
@@ -233,7 +234,7 @@ bool Connection::RemakeScreen() {
 
 void Connection::ConnectionLost() const {
     // The compositor drops our surfaces and the inhibitor with the connection.
-    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", programName_.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName_.c_str(), Tr("lost the connection to the Wayland compositor"));
     std::_Exit(1);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/backend/wayland/capture.h"
 #include "session-lock-client.h"
 #include "xdg-shell-client.h"
+#include "platform/messages.h"
 
 namespace win::backend::wayland {
 
@@ -145,8 +146,8 @@ bool CoverSession::CanLock() const {
 }
 
 std::string CoverSession::OwnLockerError() {
-    return "password protection is on, but this Wayland desktop lets no other program lock the screen: it locks "
-           "with its own locker (loginctl lock-session); nothing was covered";
+    return Tr("password protection is on, but this Wayland desktop lets no other program lock the screen: it locks "
+              "with its own locker (loginctl lock-session); nothing was covered");
 }
 
 // The desktop is read before anything of ours is on the screen.
@@ -172,15 +173,15 @@ bool CoverSession::LockSession(std::string& error) {
     while (!sessionLocked_ && !lockFinished_ && !c_.lost() && c_.Now() < until)
         c_.Block(static_cast<int>(until - c_.Now()));
     if (c_.lost()) {
-        error = "the Wayland compositor refused the session lock; nothing was covered";
+        error = Tr("the Wayland compositor refused the session lock; nothing was covered");
         sessionLock_ = nullptr;  // gone with the connection
         return false;
     }
     if (sessionLocked_ && !lockFinished_) return true;
     // Refused (another locker holds the session, say) or no answer: let go of the request.
-    error = lockFinished_ ? "the Wayland compositor refused the session lock (another screen locker holds it?); "
-                            "nothing was covered"
-                          : "the Wayland compositor did not lock the session in time; nothing was covered";
+    error = lockFinished_ ? Tr("the Wayland compositor refused the session lock (another screen locker holds it?); "
+                               "nothing was covered")
+                          : Tr("the Wayland compositor did not lock the session in time; nothing was covered");
     ext_session_lock_v1_destroy(sessionLock_);
     sessionLock_ = nullptr;
     c_.Roundtrip();
@@ -193,7 +194,7 @@ bool CoverSession::LockSession(std::string& error) {
 void CoverSession::SessionLockFinished() {
     lockFinished_ = true;
     if (sessionLocked_ && !c_.starting()) {
-        std::fprintf(stderr, "%s: the Wayland compositor ended the session lock\n", name_.c_str());
+        std::fprintf(stderr, "%s: %s\n", name_.c_str(), Tr("the Wayland compositor ended the session lock"));
         std::_Exit(1);
     }
 }
@@ -205,9 +206,9 @@ bool CoverSession::Inhibit(std::string& error) {
         uint32_t code = wl_display_get_protocol_error(c_.display(), &where, nullptr);
         if (where == &zwlr_input_inhibit_manager_v1_interface &&
             code == ZWLR_INPUT_INHIBIT_MANAGER_V1_ERROR_ALREADY_INHIBITED)
-            error = "another program (a screen locker?) holds the compositor's input inhibitor; nothing was covered";
+            error = Tr("another program (a screen locker?) holds the compositor's input inhibitor; nothing was covered");
         else
-            error = "the Wayland compositor refused the input inhibitor; nothing was covered";
+            error = Tr("the Wayland compositor refused the input inhibitor; nothing was covered");
         inhibitor_ = nullptr;  // gone with the connection
         return false;
     }
@@ -328,7 +329,7 @@ bool CoverSession::Cover(std::string& error) {
     covering_ = true;
     for (const auto& o : c_.outputs()) CoverOutput(*o);
     if (covers_.empty()) {
-        error = "the Wayland compositor names no output to cover";
+        error = Tr("the Wayland compositor names no output to cover");
         return false;
     }
     // Back from here once every cover has been configured and its first picture committed.
@@ -336,11 +337,11 @@ bool CoverSession::Cover(std::string& error) {
         return std::none_of(covers_.begin(), covers_.end(), [](const auto& c) { return !c->view.configured; });
     });
     if (c_.lost()) {
-        error = "the Wayland compositor refused the cover";
+        error = Tr("the Wayland compositor refused the cover");
         return false;
     }
     if (useSessionLock_ && lockFinished_) {
-        error = "the Wayland compositor ended the session lock";
+        error = Tr("the Wayland compositor ended the session lock");
         return false;
     }
     BringPointer();

@@ -5,6 +5,7 @@
 #include "platform/backend/wayland/connection.h"
 #include "platform/backend/wayland/cover.h"
 #include "platform/backend/wayland/toplevels.h"
+#include "platform/messages.h"
 
 namespace win::backend {
 
@@ -71,7 +72,7 @@ bool WaylandBackend::Open(WaylandOptions options, std::string& error) {
     saver_ = std::make_unique<CoverSession>(connection_, options.programName, options.saverMode && options.lock);
     if (!options.saverMode) {
         if (!windows_->CanShow()) {
-            error = "the Wayland compositor offers no xdg-shell for the configure dialog";
+            error = Tr("the Wayland compositor offers no xdg-shell for the configure dialog");
             return false;
         }
         connection_.Started();
@@ -83,8 +84,8 @@ bool WaylandBackend::Open(WaylandOptions options, std::string& error) {
         return false;
     }
     if (!saver_->CanCover()) {
-        error = "the Wayland compositor offers no layer shell, session lock or xdg-shell: the saver cannot cover the "
-                "screen";
+        error = Tr("the Wayland compositor offers no layer shell, session lock or xdg-shell: the saver cannot cover "
+                   "the screen");
         return false;
     }
     desktop_ = std::move(options.desktop);

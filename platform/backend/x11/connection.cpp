@@ -6,6 +6,7 @@
 #include "platform/backend/x11/hold.h"
 #include "platform/backend/x11/xresources.h"
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 
 #include <X11/XKBlib.h>
 
@@ -38,7 +39,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
     const char* name = std::getenv("DISPLAY");
     display_ = XOpenDisplay(nullptr);
     if (!display_) {
-        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
+        error = Fill(Tr("cannot open the X display '{1}'"), {name ? name : ""});
         return false;
     }
     wire_.Take(display_);
@@ -58,7 +59,7 @@ bool Connection::Open(const std::string& programName, std::optional<Window> targ
         if (!XGetWindowAttributes(display_, window, &a)) {
             char id[24];
             std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
-            error = std::string("there is no X window ") + id + " to draw in";
+            error = Fill(Tr("there is no X window {1} to draw in"), {id});
             return false;
         }
         visual = a.visual, depth = a.depth, width = a.width, height = a.height;

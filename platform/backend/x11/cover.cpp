@@ -1,6 +1,7 @@
 // The cover: shown only when keyboard and pointer are ours, so that no screen is ever blanked that
 // a key could not wake, and painted from the screen alone.
 #include "platform/backend/x11/cover.h"
+#include "platform/messages.h"
 
 namespace win::backend::x11 {
 
@@ -30,7 +31,7 @@ void CoverSession::Unlock() { hold_.Release(); }
 
 bool CoverSession::Cover(std::string& error) {
     if (!hold_.cover() && !(covered_ = Show())) {
-        error = "cannot cover the screen without the keyboard and pointer";
+        error = Tr("cannot cover the screen without the keyboard and pointer");
         return false;
     }
     // The screen is 0x00RRGGBB before anyone draws on it or reads it.

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/monotonic.h"
 #include "platform/kernel/signals.h"
+#include "platform/messages.h"
 
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/shape.h>
@@ -41,15 +42,17 @@ int OnRequestError(Display* display, XErrorEvent* e) {
     if (g_errors++ > 0) return 0;
     char text[128] = {};
     XGetErrorText(display, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: X error on request %d: %s (the run goes on; later errors are not shown)\n",
-                 ProgramName().c_str(), e->request_code, text);
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(),
+                 Fill(Tr("X error on request {1}: {2} (the run goes on; later errors are not shown)"),
+                      {std::to_string(e->request_code), text})
+                     .c_str());
     return 0;
 }
 
 // Xlib ends the program when this returns; we say why first. The server drops our grabs and
 // windows with the connection, so the display is left usable.
 int OnConnectionLost(Display*) {
-    if (!g_quiet) std::fprintf(stderr, "%s: lost the connection to the X display\n", ProgramName().c_str());
+    if (!g_quiet) std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), Tr("lost the connection to the X display"));
     std::_Exit(1);
 }
 
@@ -128,7 +131,7 @@ bool DisplayHold::Grab(Cursor cursor, std::string& error) {
             return keyboard_ = XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
                                GrabSuccess;
         })) {
-        error = "cannot grab the keyboard (another program holds it); the screen is left as it was";
+        error = Tr("cannot grab the keyboard (another program holds it); the screen is left as it was");
         return false;
     }
     if (!pointer_ && !RetryFor([&] {
@@ -136,7 +139,7 @@ bool DisplayHold::Grab(Cursor cursor, std::string& error) {
                                            cursor, CurrentTime) == GrabSuccess;
         })) {
         Release();
-        error = "cannot grab the pointer (another program holds it); the screen is left as it was";
+        error = Tr("cannot grab the pointer (another program holds it); the screen is left as it was");
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "platform/backend/x11/screen_image.h"
+#include "platform/messages.h"
 
 #include <poll.h>
 #include <sys/ipc.h>
@@ -84,32 +85,32 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
     constexpr bool kLittleEndian = std::endian::native == std::endian::little;
     if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
         visual->blue_mask != 0xFF) {
-        error = "unsupported X visual (depth " + std::to_string(depth) + "); 24-bit TrueColor is needed";
+        error = Fill(Tr("unsupported X visual (depth {1}); 24-bit TrueColor is needed"), {std::to_string(depth)});
         return false;
     }
     if (!CreateShared(visual, depth, width, height, ownConnection)) {
         if (existing_ >= 0) {
-            error = "cannot draw into the locker's screen";
+            error = Tr("cannot draw into the locker's screen");
             return false;
         }
         size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
         char* data = static_cast<char*>(std::calloc(bytes, 1));
         if (!data) {
-            error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " screen";
+            error = Fill(Tr("out of memory for a {1}x{2} screen"), {std::to_string(width), std::to_string(height)});
             return false;
         }
         image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
         if (!image_) {
             std::free(data);
-            error = "cannot create an X image for the screen";
+            error = Tr("cannot create an X image for the screen");
             return false;
         }
         // Our memory is in this machine's order; Xlib converts when the server's differs.
         image_->byte_order = kLittleEndian ? LSBFirst : MSBFirst;
     }
     if (image_->bits_per_pixel != 32 || image_->byte_order != (kLittleEndian ? LSBFirst : MSBFirst)) {
-        error = "unsupported X image format (" + std::to_string(image_->bits_per_pixel) + " bits per pixel)";
+        error = Fill(Tr("unsupported X image format ({1} bits per pixel)"), {std::to_string(image_->bits_per_pixel)});
         return false;
     }
     surface_ = Surface{width, height, image_->bytes_per_line / 4, reinterpret_cast<uint32_t*>(image_->data)};
