@@ -120,13 +120,13 @@ std::string SetRoot(Options& o, std::string_view) {
 std::string SetUnlock(Options& o, std::string_view v) {
     if (v == "account") o.unlock = Unlock::Account;
     else if (v == "shared") o.unlock = Unlock::Shared;
-    else return "unknown way " + Quoted(v) + " (account or shared)";
+    else return Fill(Tr("unknown way {1} (account or shared)"), {Quoted(v)});
     return {};
 }
 
 std::string SetReadyFd(Options& o, std::string_view v) {
     uint64_t n = 0;
-    if (!Unsigned(v, INT32_MAX, n)) return "bad descriptor " + Quoted(v) + " (0 to 2147483647)";
+    if (!Unsigned(v, INT32_MAX, n)) return Fill(Tr("bad descriptor {1} (0 to 2147483647)"), {Quoted(v)});
     o.readyFd = static_cast<int>(n);
     return {};
 }
@@ -398,7 +398,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args, bool haveDisplay
     // The account's password ends only a lock that the locker holds on a real display.
     if (o.unlock == Unlock::Account && IsSaverCommandLine(o.commandLine) &&
         (o.backend == BackendKind::Headless || o.framework || !o.record.empty()))
-        return Fail("--unlock=account works only for a lock on a real display (not headless, --record or --root)");
+        return Fail(Tr("--unlock=account works only for a lock on a real display (not headless, --record or --root)"));
     if (o.backend != BackendKind::Headless && !o.script.empty())
         return Fail(Tr("--script works only with --backend=headless"));
     // On the virtual clock nothing else would end it: it would run for ever at full speed.

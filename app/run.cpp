@@ -287,7 +287,7 @@ int Main(int argc, char** argv) {
     lock::Readiness readiness;
     if (!facts.underLocker) {
         if (!readiness.TakeFromEnvironment(kSleepLockVariable, error))
-            std::cerr << kProgramName << ": " << error << "; it is left alone\n";
+            std::cerr << kProgramName << ": " << win::Fill(win::Tr("{1}; it is left alone"), {error}) << "\n";
         if (options.readyFd && !readiness.Take(*options.readyFd, true, error)) {
             std::cerr << kProgramName << ": --ready-fd: " << error << "\n";
             return 2;

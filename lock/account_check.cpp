@@ -22,6 +22,7 @@
 #include "auth/wire.h"
 #include "platform/kernel/monotonic.h"
 #include "platform/keys/keymap.h"
+#include "platform/messages.h"
 
 extern char** environ;
 
@@ -80,7 +81,7 @@ std::string AccountServiceProblem() {
         for (const char* folder : {"/etc/pam.d/", "/usr/lib/pam.d/"})
             if (IsFile(folder + std::string(kService))) return {};
     }
-    return std::string("--unlock=account: the PAM service file /etc/pam.d/") + kService + " is missing";
+    return win::Fill(win::Tr("--unlock=account: the PAM service file /etc/pam.d/{1} is missing"), {kService});
 }
 
 AccountCheck::AccountCheck(AccountCheckOptions options) : options_(std::move(options)) {}
@@ -237,21 +238,26 @@ Verdict AccountCheck::Collect() {
     int status = 0;
     const Child child = garbage_ || !ended_ ? Child::Running : pid_ < 0 ? Child::Lost : Look(pid_, status);
     if (garbage_) {
-        std::fprintf(stderr, "%s: the password helper sent what is not a message; the check failed\n",
-                     options_.programName.c_str());
+        std::fprintf(stderr, "%s: %s\n", options_.programName.c_str(),
+                     win::Tr("the password helper sent what is not a message; the check failed"));
         Finish(Verdict::State::Failed);
     } else if (child != Child::Running) {
         pid_ = -1;
         const int code = child == Child::Ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (code != auth::kAccepted && code != auth::kRefused)
-            std::fprintf(stderr, "%s: the password helper %s %d; the check failed\n", options_.programName.c_str(),
-                         WIFSIGNALED(status) ? "died of signal" : "ended with", WIFSIGNALED(status) ? WTERMSIG(status) : code);
+            std::fprintf(stderr, "%s: %s\n", options_.programName.c_str(),
+                         WIFSIGNALED(status)
+                             ? win::Fill(win::Tr("the password helper died of signal {1}; the check failed"),
+                                         {std::to_string(WTERMSIG(status))}).c_str()
+                             : win::Fill(win::Tr("the password helper ended with {1}; the check failed"),
+                                         {std::to_string(code)}).c_str());
         Finish(code == auth::kAccepted ? Verdict::State::Accepted
                : code == auth::kRefused ? Verdict::State::Refused
                                         : Verdict::State::Failed);
     } else if (win::backend::MonotonicMs() >= deadline_) {
-        std::fprintf(stderr, "%s: the password helper did not answer within %llu ms; the check failed\n",
-                     options_.programName.c_str(), static_cast<unsigned long long>(options_.limitMs));
+        std::fprintf(stderr, "%s: %s\n", options_.programName.c_str(),
+                     win::Fill(win::Tr("the password helper did not answer within {1} ms; the check failed"),
+                               {std::to_string(options_.limitMs)}).c_str());
         Finish(Verdict::State::Failed);
     } else if (ended_ && !watchingExit_ && watch_ >= 0 && pidfd_ >= 0) {
         // Its end of the socket closed, a hang-up that would wake every wait: its exit is watched now.

@@ -90,13 +90,13 @@ int Main(int argc, char** argv) {
     // before anything is covered where the check cannot be made.
     const bool account = h.unlock == "account" || (h.unlock.empty() && settings.accountUnlock);
     if (h.unlock.empty() && settings.unlockUnclear)
-        std::fprintf(stderr, "%s: [korvane-bitmap6] Unlock in the profile is neither account nor shared; only the "
-                     "account's password ends the lock\n", name);
+        std::fprintf(stderr, "%s: %s\n", name,
+                     win::Tr("[korvane-bitmap6] Unlock in the profile is neither account nor shared; only the account's password ends the lock"));
     std::string helper;
     if (account) {
         helper = lock::FindHelper(lock::kAuthHelper, lock::OwnFile(), lock::PackageHelperDir(), error);
         if (helper.empty() || !(error = lock::AccountServiceProblem()).empty()) {
-            std::fprintf(stderr, "%s: %s; nothing was covered\n", name, error.c_str());
+            std::fprintf(stderr, "%s: %s\n", name, win::Fill(win::Tr("{1}; nothing was covered"), {error}).c_str());
             return 1;
         }
         settings.protectedOn = true;

@@ -1,4 +1,5 @@
 #include "lock/readiness.h"
+#include "platform/messages.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -22,7 +23,7 @@ void Readiness::Close() {
 bool Readiness::Take(int fd, bool newline, std::string& error) {
     const int flags = fd >= 0 ? fcntl(fd, F_GETFD) : -1;
     if (flags < 0) {
-        error = "descriptor " + std::to_string(fd) + " is not open";
+        error = win::Fill(win::Tr("descriptor {1} is not open"), {std::to_string(fd)});
         return false;
     }
     fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
@@ -45,7 +46,7 @@ bool Readiness::TakeFromEnvironment(const char* variable, std::string& error) {
     int fd = -1;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fd);
     if (ec != std::errc() || end != text.data() + text.size() || fd < 0) {
-        error = std::string("$") + variable + " is '" + text + "', not a descriptor";
+        error = win::Fill(win::Tr("${1} is '{2}', not a descriptor"), {variable, text});
         return false;
     }
     if (!Take(fd, false, error)) {
