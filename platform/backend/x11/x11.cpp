@@ -84,7 +84,7 @@ bool X11Backend::Open(X11Options options, std::string& error) {
 
 void X11Backend::CaptureDesktop() {
     saver_->CaptureDesktop();
-    if (desktop_) connection_.image().Place(*desktop_);
+    if (desktop_) connection_.image().Place(*desktop_), saver_->PicturePlaced();
     desktop_.reset();  // a screen of memory that the image holds now
 }
 
