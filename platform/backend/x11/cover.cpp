@@ -33,6 +33,14 @@ void CoverSession::CaptureScreen(Drawable source) {
     screenHolds_ = true;
 }
 
+void CoverSession::ScreenWanted() {
+    if (!snapshot_) return;
+    const Pixmap snapshot = std::exchange(snapshot_, 0);
+    if (!hold_.Made(snapshotErrors_)) return CaptureScreen(c_.root());  // nothing of ours shows yet
+    CaptureScreen(snapshot);
+    XFreePixmap(c_.display(), snapshot);
+}
+
 void CoverSession::PicturePlaced() {
     if (snapshot_) XFreePixmap(c_.display(), snapshot_);
     snapshot_ = 0;

@@ -19,6 +19,9 @@ public:
     // pixmap that the cover shows when it maps, and read into the screen after that.
     void CaptureDesktop() override;
     void PicturePlaced() override;
+    // Taken before the cover shows, the screen is read from the server's copy at once: the
+    // cover shows it as the caller leaves it.
+    void ScreenWanted() override;
     // Keyboard, then pointer, with retries; false with a one-line error when another program
     // keeps either (nothing is then held). From now on made-up events are not believed.
     bool Lock(std::string& error) override;

@@ -5,6 +5,7 @@
 #include "platform/kernel/monotonic.h"
 #include "platform/kernel/signals.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
@@ -65,13 +66,23 @@ void QuietWhenConnectionLost() { g_quiet = true; }
 
 unsigned long RequestErrors() { return g_errors; }
 
+// Through XCB: Xlib's own call first loads a cursor library and reads the cursor themes' files,
+// a few ms of every start, for a cursor that shows nothing.
 Cursor MakeInvisibleCursor(Display* display, Window root) {
-    char nothing = 0;
-    Pixmap blank = XCreateBitmapFromData(display, root, &nothing, 1, 1);
-    XColor black{};
-    Cursor cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
-    XFreePixmap(display, blank);
-    return cursor;
+    xcb_connection_t* c = XGetXCBConnection(display);
+    const xcb_pixmap_t blank = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, blank, static_cast<xcb_window_t>(root), 1, 1);
+    // A new pixmap holds whatever the server's memory held: its one pixel is cleared.
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t zero = 0;
+    xcb_create_gc(c, gc, blank, XCB_GC_FOREGROUND, &zero);
+    const xcb_rectangle_t all{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(c, blank, gc, 1, &all);
+    xcb_free_gc(c, gc);
+    const xcb_cursor_t cursor = xcb_generate_id(c);
+    xcb_create_cursor(c, cursor, blank, blank, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_pixmap(c, blank);
+    return static_cast<Cursor>(cursor);
 }
 
 bool PauseOn(Display* display, int ms) {

@@ -24,7 +24,10 @@ class X11Backend final : public Backend {
 public:
     bool Open(X11Options options, std::string& error);
 
-    Surface& Screen() override { return connection_.screen(); }
+    Surface& Screen() override {
+        saver_->ScreenWanted();
+        return connection_.screen();
+    }
     void Present(const RECT* rects, size_t count) override { shown_->Present(rects, count); }
     void WillDraw() override { connection_.WillDraw(); }
     uint64_t Now() override { return connection_.Now(); }
