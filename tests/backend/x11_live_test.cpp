@@ -193,6 +193,43 @@ TEST_P(HoldTest, TheCoverShowsTheScreenWhenCoverReturns) {
     EXPECT_EQ(Pixel(319, 239), kPicture);
 }
 
+// Nobody draws before the cover shows: it maps with the desktop (the server's own copy of it),
+// and the screen the saver process starts from holds the same picture, pad bytes cleared.
+TEST(X11FirstPicture, AnUntouchedScreenHoldsTheDesktopTheCoverShows) {
+    constexpr uint32_t kDesktop = 0x336699;
+    for (const bool composite : {true, false}) {
+        SCOPED_TRACE(composite ? "in the overlay" : "without Composite");
+        Xvfb xvfb;
+        if (composite) START_XVFB(xvfb, "-screen", "0", "320x240x24");
+        else START_XVFB(xvfb, "-screen", "0", "320x240x24", "-extension", "Composite");
+        Display* other = xvfb.other();
+        const Window root = DefaultRootWindow(other);
+        XSetWindowBackground(other, root, kDesktop);
+        XClearWindow(other, root);
+        XSync(other, False);
+        auto backend = Open();
+        ASSERT_TRUE(backend);
+        backend->CaptureDesktop();
+        std::string error;
+        ASSERT_TRUE(backend->Lock(error)) << error;
+        ASSERT_TRUE(backend->Cover(error)) << error;
+        // The desktop changes under the cover: neither the cover nor the screen follows it.
+        XSetWindowBackground(other, root, 0x00FF00);
+        XClearWindow(other, root);
+        XSync(other, False);
+        const Surface& screen = backend->Screen();
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{160, 120}, std::pair{319, 239}}) {
+            EXPECT_EQ(screen.row(y)[x], kDesktop) << x << "," << y;
+            XImage* image = XGetImage(other, root, x, y, 1, 1, AllPlanes, ZPixmap);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF), kDesktop) << x << "," << y;
+            XDestroyImage(image);
+        }
+        backend->Uncover();
+        backend->Unlock();
+    }
+}
+
 // Another client that looks the moment the cover maps, holding the server while it looks, sees
 // the picture: neither black nor the desktop comes first.
 TEST(X11FirstPicture, TheMomentTheCoverMapsItShowsTheScreen) {

@@ -31,6 +31,10 @@ public:
 
     // The window that covers the screen (saver mode on the root), 0 when there is none.
     virtual Window CoverWindow() const { return 0; }
+    // After CaptureDesktop the screen was given a picture of the caller's: it is what shows.
+    virtual void PicturePlaced() {}
+    // The caller takes the screen to read or draw: from now on it holds the picture.
+    virtual void ScreenWanted() {}
 
     // Events of the session's own windows.
     virtual bool Owns(Window window) const { return (void)window, false; }

@@ -3,6 +3,8 @@
 #include "platform/backend/x11/cover.h"
 #include "platform/messages.h"
 
+#include <utility>
+
 namespace win::backend::x11 {
 
 CoverSession::CoverSession(Connection& connection, std::string name)
@@ -11,13 +13,40 @@ CoverSession::CoverSession(Connection& connection, std::string name)
 CoverSession::~CoverSession() {
     Uncover();
     Unlock();
+    if (snapshot_) XFreePixmap(c_.display(), snapshot_);
+}
+
+// The server copies the root into a pixmap of its own, with no wait for it here: a first read
+// into the shared screen would wait for the server to fault in every page of that memory. The
+// screen reads the pixmap once the cover shows it.
+void CoverSession::CaptureDesktop() {
+    const Surface& s = c_.screen();
+    snapshotErrors_ = RequestErrors();
+    if (s.width == hold_.width() && s.height == hold_.height() && (snapshot_ = hold_.CopyOfRoot())) return;
+    CaptureScreen(c_.root());
 }
 
 // At depth 24 the server ignores the pad byte of what it shows: it is cleared after the cover maps.
-void CoverSession::CaptureDesktop() {
+void CoverSession::CaptureScreen(Drawable source) {
     Display* d = c_.display();
     const bool later = DefaultDepth(d, DefaultScreen(d)) == 24;
-    padPending_ = c_.image().Capture(c_.root(), later) && later && c_.image().shared();
+    padPending_ = c_.image().Capture(source, later) && later && c_.image().shared();
+    screenHolds_ = true;
+}
+
+void CoverSession::ScreenWanted() {
+    if (!snapshot_) return;
+    const Pixmap snapshot = std::exchange(snapshot_, 0);
+    if (!hold_.Made(snapshotErrors_)) return CaptureScreen(c_.root());  // nothing of ours shows yet
+    CaptureScreen(snapshot);
+    XFreePixmap(c_.display(), snapshot);
+}
+
+void CoverSession::PicturePlaced() {
+    if (snapshot_) XFreePixmap(c_.display(), snapshot_);
+    snapshot_ = 0;
+    padPending_ = false;
+    screenHolds_ = true;
 }
 
 bool CoverSession::Lock(std::string& error) {
@@ -45,9 +74,24 @@ bool CoverSession::Show() {
     if (!hold_.Grabbed()) return false;
     const Surface& s = c_.screen();
     const RECT all{0, 0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)};
+    Display* d = c_.display();
+    const Cursor cursor = c_.PointerHidden() ? c_.Invisible() : None;
+    // The server's copy of the root, once it is known to be there (a pixmap the server had no
+    // room for is not: its id names nothing, and is not freed).
+    Pixmap snapshot = std::exchange(snapshot_, 0);
+    if (snapshot && !hold_.Made(snapshotErrors_)) snapshot = 0;
+    if (snapshot) {
+        const bool made = hold_.MakeCover(snapshot, cursor, true);
+        // A round trip first: the server sends other clients (a compositor) their news of the map
+        // when it has nothing else to do, not before the long read that follows.
+        if (made) XSync(d, False), CaptureScreen(snapshot);
+        XFreePixmap(d, snapshot);
+        return made;
+    }
+    // Read now, still before anything of ours shows.
+    if (!screenHolds_) CaptureScreen(c_.root());
     // Of the root's size, the shared memory itself is the picture: nothing to copy. Else a pixmap
     // of the root's size, the screen put into it.
-    Display* d = c_.display();
     Pixmap picture = s.width == hold_.width() && s.height == hold_.height()
                          ? c_.image().SharedPixmap(c_.root(), DefaultDepth(d, DefaultScreen(d)))
                          : 0;
@@ -55,7 +99,7 @@ bool CoverSession::Show() {
         c_.image().Put(picture, all);
         c_.image().WaitForPuts();  // on another connection: read before the cover names the pixmap
     }
-    if (!hold_.MakeCover(picture, c_.PointerHidden() ? c_.Invisible() : None)) return false;
+    if (!hold_.MakeCover(picture, cursor)) return false;
     if (!picture) Present(&all, 1);
     return true;
 }

@@ -15,8 +15,13 @@ public:
     CoverSession(Connection& connection, std::string name);
     ~CoverSession() override;
 
-    // The root window's picture into the screen, before anything of ours is on it.
+    // The root window's picture, before anything of ours is on it: copied by the server into a
+    // pixmap that the cover shows when it maps, and read into the screen after that.
     void CaptureDesktop() override;
+    void PicturePlaced() override;
+    // Taken before the cover shows, the screen is read from the server's copy at once: the
+    // cover shows it as the caller leaves it.
+    void ScreenWanted() override;
     // Keyboard, then pointer, with retries; false with a one-line error when another program
     // keeps either (nothing is then held). From now on made-up events are not believed.
     bool Lock(std::string& error) override;
@@ -36,8 +41,13 @@ public:
 
 private:
     bool Show();
+    Pixmap Snapshot();
+    void CaptureScreen(Drawable source);
 
     DisplayHold hold_;
+    Pixmap snapshot_ = 0;             // the root's picture in the server, until the cover shows it
+    unsigned long snapshotErrors_ = 0;  // request errors before it was made
+    bool screenHolds_ = false;        // the screen holds the picture the cover shows first
     bool covered_ = false;  // between Cover and Uncover: a lost cover is made again
     bool padPending_ = false;  // the captured picture's pad bytes, cleared once the cover shows
 };

@@ -6,6 +6,7 @@
 #include "platform/kernel/signals.h"
 #include "platform/messages.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
@@ -68,13 +69,23 @@ void QuietWhenConnectionLost() { g_quiet = true; }
 
 unsigned long RequestErrors() { return g_errors; }
 
+// Through XCB: Xlib's own call first loads a cursor library and reads the cursor themes' files,
+// a few ms of every start, for a cursor that shows nothing.
 Cursor MakeInvisibleCursor(Display* display, Window root) {
-    char nothing = 0;
-    Pixmap blank = XCreateBitmapFromData(display, root, &nothing, 1, 1);
-    XColor black{};
-    Cursor cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
-    XFreePixmap(display, blank);
-    return cursor;
+    xcb_connection_t* c = XGetXCBConnection(display);
+    const xcb_pixmap_t blank = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, blank, static_cast<xcb_window_t>(root), 1, 1);
+    // A new pixmap holds whatever the server's memory held: its one pixel is cleared.
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t zero = 0;
+    xcb_create_gc(c, gc, blank, XCB_GC_FOREGROUND, &zero);
+    const xcb_rectangle_t all{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(c, blank, gc, 1, &all);
+    xcb_free_gc(c, gc);
+    const xcb_cursor_t cursor = xcb_generate_id(c);
+    xcb_create_cursor(c, cursor, blank, blank, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_pixmap(c, blank);
+    return static_cast<Cursor>(cursor);
 }
 
 bool PauseOn(Display* display, int ms) {
@@ -172,6 +183,25 @@ Pixmap DisplayHold::NewPicture() {
     return RequestErrors() == before ? picture : 0;
 }
 
+Pixmap DisplayHold::CopyOfRoot() {
+    if (width_ <= 0 || height_ <= 0) return 0;
+    const int screen = DefaultScreen(display_);
+    const Pixmap picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                                         static_cast<unsigned>(DefaultDepth(display_, screen)));
+    // The root's children included: what the screen shows, as a GetImage of the root would read it.
+    GC gc = XCreateGC(display_, picture, 0, nullptr);
+    XSetSubwindowMode(display_, gc, IncludeInferiors);
+    XCopyArea(display_, root_, picture, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0, 0);
+    XFreeGC(display_, gc);
+    XFlush(display_);
+    return picture;
+}
+
+bool DisplayHold::Made(unsigned long errorsBefore) {
+    XSync(display_, False);
+    return RequestErrors() == errorsBefore;
+}
+
 Window DisplayHold::TakeParent() {
     if (!composite_) return root_;
     // The server maps the overlay when it is first asked for; another client (a compositor)
@@ -195,9 +225,9 @@ void DisplayHold::ReleaseParent() {
     parent_ = 0;
 }
 
-bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
+bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor, bool keepPicture) {
     if (!Grabbed() || cover_) {
-        if (picture) XFreePixmap(display_, picture);
+        if (picture && !keepPicture) XFreePixmap(display_, picture);
         return Grabbed();
     }
     // Every other top-level window's mapping and stacking, and the screen's own size, which is
@@ -221,7 +251,7 @@ bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
     XMapRaised(display_, cover_);
     // From now on an area shown again is black at once, never another client's pixels.
     XSetWindowBackground(display_, cover_, BlackPixel(display_, DefaultScreen(display_)));
-    if (picture) XFreePixmap(display_, picture);
+    if (picture && !keepPicture) XFreePixmap(display_, picture);
     XSetInputFocus(display_, cover_, RevertToParent, CurrentTime);
     XFlush(display_);
     return true;

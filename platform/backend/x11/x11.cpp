@@ -24,7 +24,10 @@ class X11Backend final : public Backend {
 public:
     bool Open(X11Options options, std::string& error);
 
-    Surface& Screen() override { return connection_.screen(); }
+    Surface& Screen() override {
+        saver_->ScreenWanted();
+        return connection_.screen();
+    }
     void Present(const RECT* rects, size_t count) override { shown_->Present(rects, count); }
     void WillDraw() override { connection_.WillDraw(); }
     uint64_t Now() override { return connection_.Now(); }
@@ -84,7 +87,7 @@ bool X11Backend::Open(X11Options options, std::string& error) {
 
 void X11Backend::CaptureDesktop() {
     saver_->CaptureDesktop();
-    if (desktop_) connection_.image().Place(*desktop_);
+    if (desktop_) connection_.image().Place(*desktop_), saver_->PicturePlaced();
     desktop_.reset();  // a screen of memory that the image holds now
 }
 
