@@ -93,7 +93,15 @@ wl_prefix
 "${WL_PREFIX[@]}" "$WL_PROBE" hold-lock >&"$HOLD_FD" &
 E2E_PIDS+=($!)
 read -r -t 5 -u "$HOLD_FD" line && [ "$line" = held ] || e2e_fail "the probe could not take the lock"
+# The compositor may paint its locked picture a moment after the lock is granted (labwc does):
+# what it shows once two looks agree is what must stay.
 held=$(wl_pixel 100 100)
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.2
+    now=$(wl_pixel 100 100)
+    [ "$now" = "$held" ] && break
+    held=$now
+done
 : >"$E2E_TMP/saver.err"
 wl_start_saver /s
 e2e_wait_exit 5 || e2e_fail "the protected saver did not give up"
