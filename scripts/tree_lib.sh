@@ -25,6 +25,9 @@ mount_root() {  # mount_root ROOT
     # What is mounted inside the root's /dev stays there, whatever the host's propagation.
     mount --make-private "$root/dev"
     mount -t tmpfs -o mode=1777,size=512m tmpfs "$root/dev/shm" && root_mounts=("$root/dev/shm" "${root_mounts[@]}")
+    # Pseudo-terminals (a test drives a program through one; dpkg logs through one): the bind of
+    # /dev above does not take the host's devpts along.
+    mount --bind /dev/pts "$root/dev/pts" && root_mounts=("$root/dev/pts" "${root_mounts[@]}")
 }
 unmount_root() {
     local m
