@@ -167,7 +167,9 @@ announce() {  # announce run|test
             echo "    under $cache and later runs reuse (about 2.4 GB together):"
             for r in "${debian13_roots[@]}"; do
                 state="to be made"
-                [ -d "$cache/$r" ] && state="there already ($(du -sh "$cache/$r" 2>/dev/null | cut -f 1))"
+                # One file system only (a test may have /proc mounted inside), and a size that cannot be read
+                # must not stop the set-up.
+                [ -d "$cache/$r" ] && state="there already ($( (du -sxh "$cache/$r" 2>/dev/null || true) | cut -f 1))"
                 echo "      $cache/$r: $state"
             done
             echo "    rm -rf $cache removes them (with nothing mounted inside)"
