@@ -14,6 +14,9 @@ saver=$WL_SAVER
 # second are the locker's to hold or drop, never the desktop window's.
 replaced=()
 for hang in 1 2; do
+    # A process that has not beaten yet is still starting (the locker gives that 10 s): the hang
+    # measured here is that of a saver process that has started, so it is given time to.
+    sleep 1.5
     kill -STOP "$saver"
     stopped=$(date +%s%N)
     [ "$hang" = 1 ] || wl_type q w e
