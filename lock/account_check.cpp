@@ -1,14 +1,11 @@
 #include "lock/account_check.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,29 +42,10 @@ bool IsFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int PidFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-    return -1;
-#endif
-}
-
-// A helper's state: still running, ended (its status read here), or gone without a status that
-// this process saw, which is never taken for an exit of 0.
-enum class Child { Running, Ended, Lost };
-
-Child Look(pid_t pid, int& status) {
-    pid_t r;
-    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
-    return r == pid ? Child::Ended : r == 0 ? Child::Running : Child::Lost;
-}
-
-// Reaps `pid` if it has ended; true then.
-bool Reaped(pid_t pid) {
-    int status = 0;
-    return Look(pid, status) != Child::Running;
+// Takes the end of each helper in `children` that has gone.
+void ReapGone(std::vector<std::unique_ptr<ProcessChild>>& children) {
+    ChildEnd end;
+    std::erase_if(children, [&end](const std::unique_ptr<ProcessChild>& c) { return c->Ended(end); });
 }
 
 }  // namespace
@@ -92,28 +70,27 @@ AccountCheck::~AccountCheck() {
     // whoever inherits it.
     const uint64_t until = win::backend::MonotonicMs() + 200;
     while (!dying_.empty() && win::backend::MonotonicMs() < until) {
-        std::erase_if(dying_, [](pid_t pid) { return Reaped(pid); });
+        ReapGone(dying_);
         if (!dying_.empty()) usleep(1000);
     }
 }
 
 void AccountCheck::Stop() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
+    if (child_) {
+        child_->Signal(SIGKILL);
         // A killed process is gone within moments: a short, bounded wait for it spares a zombie
         // until the next check. One that takes longer (stuck in the kernel) is reaped later.
-        if (pidfd_ >= 0) {
-            pollfd p{pidfd_, POLLIN, 0};
+        if (child_->Fd() >= 0) {
+            pollfd p{child_->Fd(), POLLIN, 0};
             poll(&p, 1, kKilledWaitMs);
         }
-        if (!Reaped(pid_)) dying_.push_back(pid_);
+        dying_.push_back(std::move(child_));
     }
-    pid_ = -1;
-    for (int fd : {socket_, pidfd_, watch_, timer_})
+    for (int fd : {socket_, watch_, timer_})
         if (fd >= 0) close(fd);
-    socket_ = pidfd_ = watch_ = timer_ = -1;
+    socket_ = watch_ = timer_ = -1;
     watchingExit_ = false;
-    std::erase_if(dying_, [](pid_t pid) { return Reaped(pid); });
+    ReapGone(dying_);
 }
 
 void AccountCheck::Finish(Verdict::State state) {
@@ -131,53 +108,24 @@ void AccountCheck::Start(const char* text, size_t length) {
     verdict_ = Verdict{Verdict::State::Failed, {}};
     if (length > kTextMax || options_.helper.empty()) return;
 
-    // Everything the child needs is made before fork: it only calls what is safe there.
     std::vector<std::string> env = options_.env;
     if (env.empty())
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string name = kAuthHelper;
-    char* argv[] = {name.data(), nullptr};
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     int pair[2];
     if (null < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         if (null >= 0) close(null);
         return;
     }
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // The locker's handlers and mask are not the helper's.
-        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        // Out of the way of 0 to 3 first, then into place (dup2 leaves close-on-exec off).
-        const int s = fcntl(pair[1], F_DUPFD_CLOEXEC, 10), n = fcntl(null, F_DUPFD_CLOEXEC, 10);
-        if (s < 0 || n < 0 || dup2(n, 0) != 0 || dup2(n, 1) != 1 || dup2(s, 3) != 3) _exit(127);
-        // Nothing else of the locker's goes along, whether or not it was marked close-on-exec.
-        if (close_range(4, ~0U, 0) != 0)
-            for (int fd = 4; fd < 65536; ++fd) close(fd);
-        execve(options_.helper.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    // The socket as 3, /dev/null for standard input and output, the locker's standard error.
+    child_ = Spawn(Program{options_.helper, -1}, {kAuthHelper}, env, {pair[1]}, null);
     close(pair[1]);
     close(null);
-    if (pid < 0) {
+    if (!child_) {
         close(pair[0]);
         return;
     }
-    pid_ = pid;
     socket_ = pair[0];
-    pidfd_ = PidFd(pid);
     fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
     deadline_ = win::backend::MonotonicMs() + options_.limitMs;
     Watch();
@@ -211,7 +159,7 @@ int AccountCheck::Fd() const {
     if (verdict_.state != Verdict::State::Pending) return -1;
     if (watch_ >= 0) return watch_;
     // After the helper's end of the socket closes, its exit is what is waited for.
-    return ended_ && pidfd_ >= 0 ? pidfd_ : socket_;
+    return ended_ && child_ && child_->Fd() >= 0 ? child_->Fd() : socket_;
 }
 
 void AccountCheck::ReadPackets() {
@@ -235,20 +183,22 @@ void AccountCheck::ReadPackets() {
 Verdict AccountCheck::Collect() {
     if (verdict_.state != Verdict::State::Pending) return verdict_;
     ReadPackets();
-    int status = 0;
-    const Child child = garbage_ || !ended_ ? Child::Running : pid_ < 0 ? Child::Lost : Look(pid_, status);
+    // A helper whose end this process did not see (none, or not ours to wait for) is never taken
+    // for an exit of 0: its code is then -1.
+    ChildEnd end{-1, 0};
+    const bool gone = !garbage_ && ended_ && (!child_ || child_->Ended(end));
     if (garbage_) {
         std::fprintf(stderr, "%s: %s\n", options_.programName.c_str(),
                      win::Tr("the password helper sent what is not a message; the check failed"));
         Finish(Verdict::State::Failed);
-    } else if (child != Child::Running) {
-        pid_ = -1;
-        const int code = child == Child::Ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else if (gone) {
+        child_.reset();
+        const int code = end.signal ? -1 : end.code;
         if (code != auth::kAccepted && code != auth::kRefused)
             std::fprintf(stderr, "%s: %s\n", options_.programName.c_str(),
-                         WIFSIGNALED(status)
+                         end.signal
                              ? win::Fill(win::Tr("the password helper died of signal {1}; the check failed"),
-                                         {std::to_string(WTERMSIG(status))}).c_str()
+                                         {std::to_string(end.signal)}).c_str()
                              : win::Fill(win::Tr("the password helper ended with {1}; the check failed"),
                                          {std::to_string(code)}).c_str());
         Finish(code == auth::kAccepted ? Verdict::State::Accepted
@@ -259,11 +209,11 @@ Verdict AccountCheck::Collect() {
                      win::Fill(win::Tr("the password helper did not answer within {1} ms; the check failed"),
                                {std::to_string(options_.limitMs)}).c_str());
         Finish(Verdict::State::Failed);
-    } else if (ended_ && !watchingExit_ && watch_ >= 0 && pidfd_ >= 0) {
+    } else if (ended_ && !watchingExit_ && watch_ >= 0 && child_ && child_->Fd() >= 0) {
         // Its end of the socket closed, a hang-up that would wake every wait: its exit is watched now.
-        epoll_event exit{EPOLLIN, {.fd = pidfd_}};
+        epoll_event exit{EPOLLIN, {.fd = child_->Fd()}};
         epoll_ctl(watch_, EPOLL_CTL_DEL, socket_, nullptr);
-        epoll_ctl(watch_, EPOLL_CTL_ADD, pidfd_, &exit);
+        epoll_ctl(watch_, EPOLL_CTL_ADD, child_->Fd(), &exit);
         watchingExit_ = true;
     }
     return verdict_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lock/checker.h"
+#include "lock/child.h"
 
 namespace lock {
 
@@ -54,9 +55,8 @@ private:
     void Watch();
 
     AccountCheckOptions options_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ProcessChild> child_;  // the helper of the pending check
     int socket_ = -1;
-    int pidfd_ = -1;
     int watch_ = -1;        // an epoll of the socket (then the pidfd) and the deadline's timer
     int timer_ = -1;
     bool watchingExit_ = false;
@@ -65,7 +65,7 @@ private:
     uint64_t deadline_ = 0;
     std::string said_;      // PAM's messages so far (UTF-8), bounded
     Verdict verdict_{Verdict::State::Failed, {}};
-    std::vector<pid_t> dying_;  // killed helpers not reaped yet
+    std::vector<std::unique_ptr<ProcessChild>> dying_;  // killed helpers not reaped yet
 };
 
 }  // namespace lock

@@ -70,7 +70,8 @@ void ProcessChild::Signal(int sig) {
 }
 
 std::unique_ptr<ProcessChild> Spawn(const Program& program, const std::vector<std::string>& argv,
-                                    const std::vector<std::string>& env, const std::vector<int>& fds) {
+                                    const std::vector<std::string>& env, const std::vector<int>& fds,
+                                    int inOut) {
     // Everything the child needs is made before fork: after it only calls that are safe there.
     std::vector<std::string> argCopy = argv, envCopy = env;
     std::vector<char*> args, envp;
@@ -112,6 +113,8 @@ std::unique_ptr<ProcessChild> Spawn(const Program& program, const std::vector<st
             if ((moved[i] = fcntl(given[i], F_DUPFD_CLOEXEC, programAt + 1)) < 0) _exit(127);
         const int programMoved = programFd >= 0 ? fcntl(programFd, F_DUPFD_CLOEXEC, programAt + 1) : -1;
         if (programFd >= 0 && programMoved < 0) _exit(127);
+        const int inOutMoved = inOut >= 0 ? fcntl(inOut, F_DUPFD_CLOEXEC, programAt + 1) : -1;
+        if (inOut >= 0 && (inOutMoved < 0 || dup2(inOutMoved, 0) != 0 || dup2(inOutMoved, 1) != 1)) _exit(127);
         for (int i = 0; i < count; ++i)
             if (dup2(moved[i], 3 + i) != 3 + i) _exit(127);
         if (programFd >= 0 && dup3(programMoved, programAt, O_CLOEXEC) != programAt) _exit(127);

@@ -56,8 +56,10 @@ struct Program {
 // Starts `program` with `argv` and `env`; descriptor fds[i] becomes 3 + i in the child, 0 to 2
 // stay as they are, and every other descriptor is closed before exec, whatever its close-on-exec
 // flag (what the locker inherited from its caller included). The child gets the default action for
-// the ending signals, and SIGKILL when the locker dies. Null when it cannot be started.
+// the ending signals, and SIGKILL when the locker dies. With `inOut` (say /dev/null) standard input
+// and output are that descriptor instead of the caller's. Null when it cannot be started.
 std::unique_ptr<ProcessChild> Spawn(const Program& program, const std::vector<std::string>& argv,
-                                    const std::vector<std::string>& env, const std::vector<int>& fds);
+                                    const std::vector<std::string>& env, const std::vector<int>& fds,
+                                    int inOut = -1);
 
 }  // namespace lock
