@@ -8,6 +8,13 @@
 //   x11probe exec-to-cover PROGRAM ARGS...
 //                                     start PROGRAM (left running) and print its pid and the
 //                                     microseconds from just before its fork to such a window mapped
+//                                     and found so by the probe's look at the window tree
+//   x11probe exec-to-map PROGRAM ARGS...
+//                                     the same, printing "PID MAPPED FOUND own|parent": MAPPED the
+//                                     microseconds to the arrival of the cover's MapNotify (or of
+//                                     its parent overlay's, when the cover's came before the probe
+//                                     watched the overlay), stamped on a connection of its own;
+//                                     FOUND as exec-to-cover prints it
 //   x11probe popup TIMEOUT_MS         wait for a mapped override-redirect window smaller than the
 //                                     root (a menu); print its X Y W H, exit 1 when none came
 //   x11probe cursor-hidden            exit 0 when the pointer's image is fully transparent, else 1
@@ -48,10 +55,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "find_cover.h"
@@ -117,12 +128,77 @@ int Cover(long long timeoutMs) {
     return 0;
 }
 
-int ExecToCover(char** argv) {
+long long Micros(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The arrival of every MapNotify on the root and on each newly mapped child of it (an overlay),
+// read on a connection of its own by a thread that does nothing else, so that no round trip of
+// the probe's delays a stamp. Selecting on a new child costs no round trip.
+class MapStamps {
+public:
+    explicit MapStamps(std::chrono::steady_clock::time_point start) : start_(start) {}
+    ~MapStamps() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (d_) XCloseDisplay(d_);
+    }
+    bool Open() {
+        if (!(d_ = XOpenDisplay(nullptr))) return false;
+        XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
+        XSync(d_, False);
+        thread_ = std::thread([this] { Run(); });
+        return true;
+    }
+    int Fd() const { return ConnectionNumber(d_); }
+    // When the MapNotify of `w` arrived, or -1.
+    long long Of(Window w) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [window, at] : seen_)
+            if (window == w) return at;
+        return -1;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            if (!XPending(d_)) {
+                pollfd fd{ConnectionNumber(d_), POLLIN, 0};
+                poll(&fd, 1, 20);
+                continue;
+            }
+            XEvent ev;
+            XNextEvent(d_, &ev);
+            const long long at = Micros(start_);
+            if (ev.type != MapNotify) continue;
+            if (ev.xmap.event == DefaultRootWindow(d_)) XSelectInput(d_, ev.xmap.window, SubstructureNotifyMask), XFlush(d_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.emplace_back(ev.xmap.window, at);
+        }
+    }
+
+    std::chrono::steady_clock::time_point start_;
+    Display* d_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::pair<Window, long long>> seen_;
+};
+
+// Starts the program and waits for its cover. `found` is when the probe's own look at the window
+// tree confirmed it (its round trips wait behind whatever the server does next for the program);
+// `mapped` when the cover's MapNotify arrived (`own`), or, where the program mapped an overlay
+// and then the cover in it before the stamping connection watched the overlay, the overlay's
+// MapNotify (a little early).
+int ExecAndWatch(char** argv, long long& mapped, long long& found, bool& own) {
     WatchMaps();
     const auto start = std::chrono::steady_clock::now();
+    MapStamps stamps(start);
+    if (!stamps.Open()) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(ConnectionNumber(dpy));
+        close(stamps.Fd());
         execvp(argv[0], argv);
         _exit(127);
     }
@@ -131,9 +207,33 @@ int ExecToCover(char** argv) {
     const long long deadline = NowMs() + 10000;
     while (!w && NextEvent(ev, deadline))
         if (ev.type == MapNotify) WatchMaps(), w = FindCover();
-    if (!w) return 1;
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    std::printf("%d %lld\n", static_cast<int>(pid), static_cast<long long>(us.count()));
+    if (!w) return -1;
+    found = Micros(start);
+    mapped = stamps.Of(w), own = mapped >= 0;
+    if (!own) {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(dpy, w, &r, &parent, &children, &n) && children) XFree(children);
+        mapped = stamps.Of(parent);
+    }
+    return pid;
+}
+
+int ExecToCover(char** argv) {
+    long long mapped = 0, found = 0;
+    bool own = false;
+    const int pid = ExecAndWatch(argv, mapped, found, own);
+    if (pid < 0) return 1;
+    std::printf("%d %lld\n", pid, found);
+    return 0;
+}
+
+int ExecToMap(char** argv) {
+    long long mapped = 0, found = 0;
+    bool own = false;
+    const int pid = ExecAndWatch(argv, mapped, found, own);
+    if (pid < 0) return 1;
+    std::printf("%d %lld %lld %s\n", pid, mapped, found, own ? "own" : "parent");
     return 0;
 }
 
@@ -501,6 +601,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "cover")) rc = Cover(arg(2));
     else if (!std::strcmp(cmd, "count-covers")) rc = CountCovers(arg(2));
     else if (!std::strcmp(cmd, "exec-to-cover") && argc > 2) rc = ExecToCover(argv + 2);
+    else if (!std::strcmp(cmd, "exec-to-map") && argc > 2) rc = ExecToMap(argv + 2);
     else if (!std::strcmp(cmd, "covered")) rc = FindCover() ? 0 : 1;
     else if (!std::strcmp(cmd, "popup")) rc = Popup(arg(2));
     else if (!std::strcmp(cmd, "cursor-hidden")) rc = CursorHidden();
