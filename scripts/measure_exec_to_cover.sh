@@ -5,7 +5,8 @@
 # For each run the probe (korvane-x11probe exec-to-map) prints two figures from just before the
 # fork: MAPPED, the arrival of the cover's MapNotify on a connection that does nothing else, and
 # FOUND, when the probe's look at the window tree confirmed the cover (what exec-to-cover prints;
-# those round trips wait behind whatever the server does next for the program). Medians of RUNS.
+# those round trips wait behind whatever the server does next for the program), and the colour
+# the screen's centre showed just after (the desktop is #336699; slock's cover is black). Medians of RUNS.
 #
 #   scripts/measure_exec_to_cover.sh PATH-TO-korvane-bitmap6 PATH-TO-korvane-x11probe PATH-TO-korvane-x-start-floor [WIDTH HEIGHT [RUNS [EXTRA-PROGRAM...]]]
 #
@@ -28,13 +29,13 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 wait_gone() { local end=$(($(date +%s) + 10)); while kill -0 "$1" 2>/dev/null && [ "$(date +%s)" -lt "$end" ]; do sleep 0.05; done; }
 # one NAME PROGRAM...: one run, its figures appended to NAME's files, the program ended by SIGTERM.
 one() {
-    local name=$1 pid mapped found whose
+    local name=$1 pid mapped found whose first
     shift
-    read -r pid mapped found whose < <(XDG_RUNTIME_DIR=$E2E_TMP "$PROBE" exec-to-map "$@" 2>>"$E2E_TMP/saver.err") ||
+    read -r pid mapped found whose first < <(XDG_RUNTIME_DIR=$E2E_TMP "$PROBE" exec-to-map "$@" 2>>"$E2E_TMP/saver.err") ||
         e2e_fail "no cover from $name"
     echo "$mapped" >>"$E2E_TMP/mapped.$name"
     echo "$found" >>"$E2E_TMP/found.$name"
-    echo "$whose" >>"$E2E_TMP/whose.$name"
+    echo "$whose MapNotify, first $first" >>"$E2E_TMP/whose.$name"
     sleep 0.3
     kill "$pid"
     wait_gone "$pid"
@@ -57,5 +58,5 @@ for name in "${names[@]}"; do
     [[ $name != ours* ]] || label="${programs[${name#ours}]}"
     echo "$label: mapped $(median <"$E2E_TMP/mapped.$name") found $(median <"$E2E_TMP/found.$name")" \
         "(mapped: $(paste -sd' ' "$E2E_TMP/mapped.$name"); found: $(paste -sd' ' "$E2E_TMP/found.$name");" \
-        "$(sort "$E2E_TMP/whose.$name" | uniq -c | awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $1, $2 }'))"
+        "$(sort "$E2E_TMP/whose.$name" | uniq -c | awk '{ n = $1; $1 = ""; printf "%s%s%s", (NR > 1 ? ", " : ""), n, $0 }'))"
 done

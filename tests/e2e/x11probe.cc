@@ -10,11 +10,12 @@
 //                                     microseconds from just before its fork to such a window mapped
 //                                     and found so by the probe's look at the window tree
 //   x11probe exec-to-map PROGRAM ARGS...
-//                                     the same, printing "PID MAPPED FOUND own|parent": MAPPED the
+//                                     the same, printing "PID MAPPED FOUND own|parent RRGGBB": MAPPED the
 //                                     microseconds to the arrival of the cover's MapNotify (or of
 //                                     its parent overlay's, when the cover's came before the probe
 //                                     watched the overlay), stamped on a connection of its own;
-//                                     FOUND as exec-to-cover prints it
+//                                     FOUND as exec-to-cover prints it; RRGGBB the root's pixel
+//                                     at the centre, read just after FOUND (the cover's first picture)
 //   x11probe popup TIMEOUT_MS         wait for a mapped override-redirect window smaller than the
 //                                     root (a menu); print its X Y W H, exit 1 when none came
 //   x11probe cursor-hidden            exit 0 when the pointer's image is fully transparent, else 1
@@ -228,12 +229,17 @@ int ExecToCover(char** argv) {
     return 0;
 }
 
+unsigned long RootPixel(int x, int y);
+
+// The root's pixel at the screen's centre is read at once after the cover was found: what the
+// cover showed first, before its saver process can have drawn.
 int ExecToMap(char** argv) {
     long long mapped = 0, found = 0;
     bool own = false;
     const int pid = ExecAndWatch(argv, mapped, found, own);
     if (pid < 0) return 1;
-    std::printf("%d %lld %lld %s\n", pid, mapped, found, own ? "own" : "parent");
+    const unsigned long first = RootPixel(rootW / 2, rootH / 2);
+    std::printf("%d %lld %lld %s %06lx\n", pid, mapped, found, own ? "own" : "parent", first);
     return 0;
 }
 
@@ -280,11 +286,19 @@ int CursorHidden() {
     return hidden ? 0 : 1;
 }
 
-int Pixel(int x, int y) {
+// 0x1000000 (no colour) when it cannot be read.
+unsigned long RootPixel(int x, int y) {
     XImage* image = XGetImage(dpy, root, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 2;
-    std::printf("%06lx\n", XGetPixel(image, 0, 0) & 0xFFFFFF);
+    if (!image) return 0x1000000;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
+    return pixel;
+}
+
+int Pixel(int x, int y) {
+    const unsigned long pixel = RootPixel(x, y);
+    if (pixel > 0xFFFFFF) return 2;
+    std::printf("%06lx\n", pixel);
     return 0;
 }
 

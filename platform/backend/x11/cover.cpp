@@ -13,16 +13,14 @@ CoverSession::CoverSession(Connection& connection, std::string name)
 CoverSession::~CoverSession() {
     Uncover();
     Unlock();
-    if (snapshot_) XFreePixmap(c_.display(), snapshot_);
 }
 
-// The server copies the root into a pixmap of its own, with no wait for it here: a first read
-// into the shared screen would wait for the server to fault in every page of that memory. The
-// screen reads the pixmap once the cover shows it.
+// Of the root's size, the cover needs no picture made for it: mapped without a background it
+// leaves the screen as it is, which is the desktop's picture, and the screen reads it from there
+// once the cover is up. A copy made first would cost the server an 8 MB pixmap before the map.
 void CoverSession::CaptureDesktop() {
     const Surface& s = c_.screen();
-    snapshotErrors_ = RequestErrors();
-    if (s.width == hold_.width() && s.height == hold_.height() && (snapshot_ = hold_.CopyOfRoot())) return;
+    if ((readAfterMap_ = s.width == hold_.width() && s.height == hold_.height())) return;
     CaptureScreen(c_.root());
 }
 
@@ -34,17 +32,13 @@ void CoverSession::CaptureScreen(Drawable source) {
     screenHolds_ = true;
 }
 
+// Nothing of ours shows yet: the root is the desktop.
 void CoverSession::ScreenWanted() {
-    if (!snapshot_) return;
-    const Pixmap snapshot = std::exchange(snapshot_, 0);
-    if (!hold_.Made(snapshotErrors_)) return CaptureScreen(c_.root());  // nothing of ours shows yet
-    CaptureScreen(snapshot);
-    XFreePixmap(c_.display(), snapshot);
+    if (readAfterMap_ && !hold_.cover()) readAfterMap_ = false, CaptureScreen(c_.root());
 }
 
 void CoverSession::PicturePlaced() {
-    if (snapshot_) XFreePixmap(c_.display(), snapshot_);
-    snapshot_ = 0;
+    readAfterMap_ = false;
     padPending_ = false;
     screenHolds_ = true;
 }
@@ -68,7 +62,8 @@ bool CoverSession::Cover(std::string& error) {
     return true;
 }
 
-// The screen is the new cover's first background: the server shows it the moment the cover maps,
+// The screen is the new cover's first background, or the cover has none and shows what the
+// screen will be read from: either way the server shows the picture the moment the cover maps,
 // so neither black nor a desktop newer than the picture is ever seen in between.
 bool CoverSession::Show() {
     if (!hold_.Grabbed()) return false;
@@ -76,17 +71,14 @@ bool CoverSession::Show() {
     const RECT all{0, 0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)};
     Display* d = c_.display();
     const Cursor cursor = c_.PointerHidden() ? c_.Invisible() : None;
-    // The server's copy of the root, once it is known to be there (a pixmap the server had no
-    // room for is not: its id names nothing, and is not freed).
-    Pixmap snapshot = std::exchange(snapshot_, 0);
-    if (snapshot && !hold_.Made(snapshotErrors_)) snapshot = 0;
-    if (snapshot) {
-        const bool made = hold_.MakeCover(snapshot, cursor, true);
+    if (std::exchange(readAfterMap_, false)) {
+        if (!hold_.MakeCover(None, cursor)) return false;
         // A round trip first: the server sends other clients (a compositor) their news of the map
-        // when it has nothing else to do, not before the long read that follows.
-        if (made) XSync(d, False), CaptureScreen(snapshot);
-        XFreePixmap(d, snapshot);
-        return made;
+        // when it has nothing else to do, not before the long read that follows. The root shows
+        // the cover now, which shows what lay under it.
+        XSync(d, False);
+        CaptureScreen(c_.root());
+        return true;
     }
     // Read now, still before anything of ours shows.
     if (!screenHolds_) CaptureScreen(c_.root());

@@ -15,12 +15,13 @@ public:
     CoverSession(Connection& connection, std::string name);
     ~CoverSession() override;
 
-    // The root window's picture, before anything of ours is on it: copied by the server into a
-    // pixmap that the cover shows when it maps, and read into the screen after that.
+    // The root window's picture, before anything of ours is on it: where the screen is of the
+    // root's size, what the cover shows when it maps (it has no background of its own then), read
+    // into the screen after that; else read at once.
     void CaptureDesktop() override;
     void PicturePlaced() override;
-    // Taken before the cover shows, the screen is read from the server's copy at once: the
-    // cover shows it as the caller leaves it.
+    // Taken before the cover shows, the screen is read from the root at once: the cover shows
+    // it as the caller leaves it.
     void ScreenWanted() override;
     // Keyboard, then pointer, with retries; false with a one-line error when another program
     // keeps either (nothing is then held). From now on made-up events are not believed.
@@ -41,12 +42,10 @@ public:
 
 private:
     bool Show();
-    Pixmap Snapshot();
     void CaptureScreen(Drawable source);
 
     DisplayHold hold_;
-    Pixmap snapshot_ = 0;             // the root's picture in the server, until the cover shows it
-    unsigned long snapshotErrors_ = 0;  // request errors before it was made
+    bool readAfterMap_ = false;       // the screen is read once the cover shows the desktop
     bool screenHolds_ = false;        // the screen holds the picture the cover shows first
     bool covered_ = false;  // between Cover and Uncover: a lost cover is made again
     bool padPending_ = false;  // the captured picture's pad bytes, cleared once the cover shows

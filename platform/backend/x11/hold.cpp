@@ -183,25 +183,6 @@ Pixmap DisplayHold::NewPicture() {
     return RequestErrors() == before ? picture : 0;
 }
 
-Pixmap DisplayHold::CopyOfRoot() {
-    if (width_ <= 0 || height_ <= 0) return 0;
-    const int screen = DefaultScreen(display_);
-    const Pixmap picture = XCreatePixmap(display_, root_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                                         static_cast<unsigned>(DefaultDepth(display_, screen)));
-    // The root's children included: what the screen shows, as a GetImage of the root would read it.
-    GC gc = XCreateGC(display_, picture, 0, nullptr);
-    XSetSubwindowMode(display_, gc, IncludeInferiors);
-    XCopyArea(display_, root_, picture, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0, 0);
-    XFreeGC(display_, gc);
-    XFlush(display_);
-    return picture;
-}
-
-bool DisplayHold::Made(unsigned long errorsBefore) {
-    XSync(display_, False);
-    return RequestErrors() == errorsBefore;
-}
-
 Window DisplayHold::TakeParent() {
     if (!composite_) return root_;
     // The server maps the overlay when it is first asked for; another client (a compositor)
@@ -225,9 +206,9 @@ void DisplayHold::ReleaseParent() {
     parent_ = 0;
 }
 
-bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor, bool keepPicture) {
+bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor) {
     if (!Grabbed() || cover_) {
-        if (picture && !keepPicture) XFreePixmap(display_, picture);
+        if (picture) XFreePixmap(display_, picture);
         return Grabbed();
     }
     // Every other top-level window's mapping and stacking, and the screen's own size, which is
@@ -251,7 +232,7 @@ bool DisplayHold::MakeCover(Pixmap picture, Cursor cursor, bool keepPicture) {
     XMapRaised(display_, cover_);
     // From now on an area shown again is black at once, never another client's pixels.
     XSetWindowBackground(display_, cover_, BlackPixel(display_, DefaultScreen(display_)));
-    if (picture && !keepPicture) XFreePixmap(display_, picture);
+    if (picture) XFreePixmap(display_, picture);
     XSetInputFocus(display_, cover_, RevertToParent, CurrentTime);
     XFlush(display_);
     return true;

@@ -52,16 +52,11 @@ public:
     // A pixmap of the root's size that can be a cover's first background; 0 when the server
     // has no room for it.
     Pixmap NewPicture();
-    // The root as it shows now, copied by the server into a new pixmap without a round trip: 0
-    // when it cannot be asked for. Whether it was made is known by Made, a round trip, later.
-    Pixmap CopyOfRoot();
-    bool Made(unsigned long errorsBefore);
     // Maps a new cover over the whole root, only while both grabs are held, and gives it the
     // input focus. `picture` (from NewPicture, freed here), when given, is its first background,
     // so the server shows it the moment the cover maps; without one the cover does not clear
     // what lies under it. From then on areas shown again are black until drawn.
-    // `keepPicture`: the caller frees it, once it has read it.
-    bool MakeCover(Pixmap picture, Cursor cursor, bool keepPicture = false);
+    bool MakeCover(Pixmap picture, Cursor cursor);
     void DestroyCover();
     Window cover() const { return cover_; }
     // The cover's parent: the overlay window while the cover lives there, else the root.
