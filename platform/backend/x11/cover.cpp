@@ -77,6 +77,7 @@ bool CoverSession::Show() {
         // when it has nothing else to do, not before the long read that follows. The root shows
         // the cover now, which shows what lay under it.
         XSync(d, False);
+        c_.image().Populate();
         CaptureScreen(c_.root());
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -123,6 +124,14 @@ bool ScreenImage::Capture(Drawable source, bool padLater) {
     if (!XShmGetImage(puts_, source, image_, 0, 0, AllPlanes)) return false;
     if (!padLater) ClearPad();
     return true;
+}
+
+void ScreenImage::Populate() {
+    if (!shared_ || existing_ >= 0 || populated_) return;
+    populated_ = true;
+    const size_t bytes = static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(surface_.height);
+    // A kernel without it (before 5.14) leaves the pages to be faulted in as they are touched.
+    madvise(shm_.shmaddr, bytes, MADV_POPULATE_WRITE);
 }
 
 bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight) {

@@ -40,6 +40,10 @@ public:
     // shown from the shared memory itself need not wait for.
     bool Capture(Drawable source, bool padLater = false);
     void ClearPad() { ClearPadBytes(0, 0, surface_.width, surface_.height); }
+    // Maps every page of new shared memory into this process at once, in one call rather than a
+    // fault per page: the server's first write into a page that exists already costs it less,
+    // and no later touch here faults. Meanwhile the server is free for other clients.
+    void Populate();
     // Reads the image-sized area at (x, y) of a source of the given size into the image; where
     // the area lies outside the source the image is black. False when nothing could be read.
     bool CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight);
@@ -79,6 +83,7 @@ private:
     XShmSegmentInfo shm_{};
     int existing_ = -1;  // AttachTo's segment
     bool shared_ = false;
+    bool populated_ = false;
     Surface surface_;
 };
 
