@@ -193,7 +193,7 @@ TEST_P(HoldTest, TheCoverShowsTheScreenWhenCoverReturns) {
     EXPECT_EQ(Pixel(319, 239), kPicture);
 }
 
-// Nobody draws before the cover shows: it maps with the desktop (the server's own copy of it),
+// Nobody draws before the cover shows: it maps over the desktop with no background of its own,
 // and the screen the saver process starts from holds the same picture, pad bytes cleared.
 TEST(X11FirstPicture, AnUntouchedScreenHoldsTheDesktopTheCoverShows) {
     constexpr uint32_t kDesktop = 0x336699;
