@@ -230,6 +230,36 @@ TEST(X11FirstPicture, AnUntouchedScreenHoldsTheDesktopTheCoverShows) {
     }
 }
 
+// The screen is read from the cover a band of rows at a time: every row lands in its own place,
+// the last, shorter band's too, with its pad byte cleared, on a screen of an odd height.
+TEST(X11FirstPicture, EveryRowOfTheDesktopLandsInItsPlace) {
+    Xvfb xvfb;
+    START_XVFB(xvfb, "-screen", "0", "320x203x24");
+    Display* other = xvfb.other();
+    const Window root = DefaultRootWindow(other);
+    auto colourOf = [](int row) { return static_cast<uint32_t>(0x100000 + row * 0x0101); };
+    GC gc = XCreateGC(other, root, 0, nullptr);
+    XSetSubwindowMode(other, gc, IncludeInferiors);
+    for (int row = 0; row < 203; ++row) {
+        XSetForeground(other, gc, colourOf(row));
+        XDrawLine(other, root, gc, 0, row, 319, row);
+    }
+    XFreeGC(other, gc);
+    XSync(other, False);
+    auto backend = Open();
+    ASSERT_TRUE(backend);
+    backend->CaptureDesktop();
+    std::string error;
+    ASSERT_TRUE(backend->Lock(error)) << error;
+    ASSERT_TRUE(backend->Cover(error)) << error;
+    const Surface& screen = backend->Screen();
+    ASSERT_EQ(screen.height, 203);
+    for (int row = 0; row < 203; ++row)
+        for (int x : {0, 319}) ASSERT_EQ(screen.row(row)[x], colourOf(row)) << x << "," << row;
+    backend->Uncover();
+    backend->Unlock();
+}
+
 // Another client that looks the moment the cover maps, holding the server while it looks, sees
 // the picture: neither black nor the desktop comes first.
 TEST(X11FirstPicture, TheMomentTheCoverMapsItShowsTheScreen) {

@@ -24,12 +24,19 @@ void CoverSession::CaptureDesktop() {
     CaptureScreen(c_.root());
 }
 
-// At depth 24 the server ignores the pad byte of what it shows: it is cleared after the cover maps.
-void CoverSession::CaptureScreen(Drawable source) {
+// At depth 24 the server ignores the pad byte of what it shows: it is cleared after the cover
+// maps, or, read in bands, each band's while the server reads the next.
+void CoverSession::CaptureScreen(Drawable source, bool inBands) {
     Display* d = c_.display();
-    const bool later = DefaultDepth(d, DefaultScreen(d)) == 24;
-    padPending_ = c_.image().Capture(source, later) && later && c_.image().shared();
+    ScreenImage& image = c_.image();
     screenHolds_ = true;
+    if (inBands) {
+        image.CaptureInBands(source);
+        padPending_ = false;
+        return;
+    }
+    const bool later = DefaultDepth(d, DefaultScreen(d)) == 24;
+    padPending_ = image.Capture(source, later) && later && image.shared();
 }
 
 // Nothing of ours shows yet: the root is the desktop.
@@ -77,8 +84,7 @@ bool CoverSession::Show() {
         // when it has nothing else to do, not before the long read that follows. The root shows
         // the cover now, which shows what lay under it.
         XSync(d, False);
-        c_.image().Populate();
-        CaptureScreen(c_.root());
+        CaptureScreen(c_.root(), true);
         return true;
     }
     // Read now, still before anything of ours shows.

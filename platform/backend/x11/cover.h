@@ -42,7 +42,8 @@ public:
 
 private:
     bool Show();
-    void CaptureScreen(Drawable source);
+    // `inBands`: a band at a time, the server free for others in between (ScreenImage).
+    void CaptureScreen(Drawable source, bool inBands = false);
 
     DisplayHold hold_;
     bool readAfterMap_ = false;       // the screen is read once the cover shows the desktop

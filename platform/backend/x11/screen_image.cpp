@@ -126,12 +126,29 @@ bool ScreenImage::Capture(Drawable source, bool padLater) {
     return true;
 }
 
-void ScreenImage::Populate() {
-    if (!shared_ || existing_ >= 0 || populated_) return;
-    populated_ = true;
-    const size_t bytes = static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(surface_.height);
-    // A kernel without it (before 5.14) leaves the pages to be faulted in as they are touched.
-    madvise(shm_.shmaddr, bytes, MADV_POPULATE_WRITE);
+namespace {
+
+// A band of rows: about half a megabyte of a screen 1920 pixels wide, a few hundred microseconds
+// of the server's time.
+constexpr int kBandRows = 64;
+
+}  // namespace
+
+bool ScreenImage::CaptureInBands(Drawable source) {
+    if (!shared_ || existing_ >= 0) return Capture(source);
+    const size_t stride = static_cast<size_t>(image_->bytes_per_line);
+    bool ok = true;
+    for (int y = 0; y < surface_.height; y += kBandRows) {
+        // The band as an image of its own: XShmGetImage reads it at its offset in the segment.
+        XImage band = *image_;
+        band.height = std::min(kBandRows, surface_.height - y);
+        band.data = image_->data + static_cast<size_t>(y) * stride;
+        // A kernel without it (before 5.14) leaves the pages to be faulted in as they are written.
+        madvise(band.data, static_cast<size_t>(band.height) * stride, MADV_POPULATE_WRITE);
+        if (!XShmGetImage(puts_, source, &band, 0, y, AllPlanes)) ok = false;
+        ClearPadBytes(0, y, surface_.width, band.height);
+    }
+    return ok;
 }
 
 bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight) {

@@ -40,10 +40,11 @@ public:
     // shown from the shared memory itself need not wait for.
     bool Capture(Drawable source, bool padLater = false);
     void ClearPad() { ClearPadBytes(0, 0, surface_.width, surface_.height); }
-    // Maps every page of new shared memory into this process at once, in one call rather than a
-    // fault per page: the server's first write into a page that exists already costs it less,
-    // and no later touch here faults. Meanwhile the server is free for other clients.
-    void Populate();
+    // As Capture, pad bytes cleared, a band of rows at a time, each band's new pages made ours
+    // first (one call, not a fault per page): the server, held for one band at most, answers
+    // other clients in between, and writes into pages that exist already (for the read right
+    // after a cover maps, which another client may be looking at). Falls back to Capture.
+    bool CaptureInBands(Drawable source);
     // Reads the image-sized area at (x, y) of a source of the given size into the image; where
     // the area lies outside the source the image is black. False when nothing could be read.
     bool CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight);
@@ -83,7 +84,6 @@ private:
     XShmSegmentInfo shm_{};
     int existing_ = -1;  // AttachTo's segment
     bool shared_ = false;
-    bool populated_ = false;
     Surface surface_;
 };
 
