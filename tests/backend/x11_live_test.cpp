@@ -96,6 +96,17 @@ std::unique_ptr<Backend> Open() {
 
 constexpr uint32_t kPicture = 0x2468AC;  // what the screen holds: never the desktop's colour
 
+// Opened, the desktop captured, locked and covered, as the locker does it; null when any step failed.
+std::unique_ptr<Backend> OpenCovered() {
+    auto backend = Open();
+    if (!backend) return nullptr;
+    backend->CaptureDesktop();
+    std::string error;
+    const bool covered = backend->Lock(error) && backend->Cover(error);
+    EXPECT_TRUE(covered) << error;
+    return covered ? std::move(backend) : nullptr;
+}
+
 void Fill(Surface& s, uint32_t colour) {
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) s.row(y)[x] = colour;
@@ -207,12 +218,8 @@ TEST(X11FirstPicture, AnUntouchedScreenHoldsTheDesktopTheCoverShows) {
         XSetWindowBackground(other, root, kDesktop);
         XClearWindow(other, root);
         XSync(other, False);
-        auto backend = Open();
+        auto backend = OpenCovered();
         ASSERT_TRUE(backend);
-        backend->CaptureDesktop();
-        std::string error;
-        ASSERT_TRUE(backend->Lock(error)) << error;
-        ASSERT_TRUE(backend->Cover(error)) << error;
         // The desktop changes under the cover: neither the cover nor the screen follows it.
         XSetWindowBackground(other, root, 0x00FF00);
         XClearWindow(other, root);
@@ -246,12 +253,8 @@ TEST(X11FirstPicture, EveryRowOfTheDesktopLandsInItsPlace) {
     }
     XFreeGC(other, gc);
     XSync(other, False);
-    auto backend = Open();
+    auto backend = OpenCovered();
     ASSERT_TRUE(backend);
-    backend->CaptureDesktop();
-    std::string error;
-    ASSERT_TRUE(backend->Lock(error)) << error;
-    ASSERT_TRUE(backend->Cover(error)) << error;
     const Surface& screen = backend->Screen();
     ASSERT_EQ(screen.height, 203);
     for (int row = 0; row < 203; ++row)
