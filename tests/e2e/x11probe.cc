@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,13 +152,18 @@ public:
         thread_ = std::thread([this] { Run(); });
         return true;
     }
-    int Fd() const { return ConnectionNumber(d_); }
-    // When the MapNotify of `w` arrived, or -1.
+    int Fd() const { return d_ ? ConnectionNumber(d_) : -1; }
+    // When the MapNotify of `w` arrived, or -1. The server has sent it by the time another
+    // connection's look found the window mapped; the stamping thread is given a moment to read it.
     long long Of(Window w) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [window, at] : seen_)
-            if (window == w) return at;
-        return -1;
+        std::unique_lock<std::mutex> lock(mutex_);
+        long long at = -1;
+        seen_changed_.wait_for(lock, std::chrono::milliseconds(200), [&] {
+            for (const auto& [window, stamp] : seen_)
+                if (window == w) at = stamp;
+            return at >= 0;
+        });
+        return at;
     }
 
 private:
@@ -175,6 +181,7 @@ private:
             if (ev.xmap.event == DefaultRootWindow(d_)) XSelectInput(d_, ev.xmap.window, SubstructureNotifyMask), XFlush(d_);
             std::lock_guard<std::mutex> lock(mutex_);
             seen_.emplace_back(ev.xmap.window, at);
+            seen_changed_.notify_all();
         }
     }
 
@@ -183,6 +190,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
+    std::condition_variable seen_changed_;
     std::vector<std::pair<Window, long long>> seen_;
 };
 
@@ -190,16 +198,24 @@ private:
 // tree confirmed it (its round trips wait behind whatever the server does next for the program);
 // `mapped` when the cover's MapNotify arrived (`own`), or, where the program mapped an overlay
 // and then the cover in it before the stamping connection watched the overlay, the overlay's
-// MapNotify (a little early).
-int ExecAndWatch(char** argv, long long& mapped, long long& found, bool& own) {
+// MapNotify (a little early); `first` the root's centre pixel just after `found`. Without
+// `stamped`, `mapped` is left alone.
+struct Watched {
+    long long mapped = -1, found = -1;
+    bool own = false;
+    unsigned long first = 0;
+};
+unsigned long RootPixel(int x, int y);
+
+int ExecAndWatch(char** argv, Watched& out, bool stamped) {
     WatchMaps();
     const auto start = std::chrono::steady_clock::now();
     MapStamps stamps(start);
-    if (!stamps.Open()) return -1;
+    if (stamped && !stamps.Open()) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(ConnectionNumber(dpy));
-        close(stamps.Fd());
+        if (stamps.Fd() >= 0) close(stamps.Fd());
         execvp(argv[0], argv);
         _exit(127);
     }
@@ -209,37 +225,33 @@ int ExecAndWatch(char** argv, long long& mapped, long long& found, bool& own) {
     while (!w && NextEvent(ev, deadline))
         if (ev.type == MapNotify) WatchMaps(), w = FindCover();
     if (!w) return -1;
-    found = Micros(start);
-    mapped = stamps.Of(w), own = mapped >= 0;
-    if (!own) {
+    out.found = Micros(start);
+    // What the cover showed first, read before its saver process can have drawn.
+    out.first = RootPixel(rootW / 2, rootH / 2);
+    if (!stamped) return pid;
+    out.mapped = stamps.Of(w), out.own = out.mapped >= 0;
+    if (!out.own) {
         Window r = 0, parent = 0, *children = nullptr;
         unsigned n = 0;
         if (XQueryTree(dpy, w, &r, &parent, &children, &n) && children) XFree(children);
-        mapped = stamps.Of(parent);
+        out.mapped = stamps.Of(parent);
     }
     return pid;
 }
 
 int ExecToCover(char** argv) {
-    long long mapped = 0, found = 0;
-    bool own = false;
-    const int pid = ExecAndWatch(argv, mapped, found, own);
+    Watched w;
+    const int pid = ExecAndWatch(argv, w, false);
     if (pid < 0) return 1;
-    std::printf("%d %lld\n", pid, found);
+    std::printf("%d %lld\n", pid, w.found);
     return 0;
 }
 
-unsigned long RootPixel(int x, int y);
-
-// The root's pixel at the screen's centre is read at once after the cover was found: what the
-// cover showed first, before its saver process can have drawn.
 int ExecToMap(char** argv) {
-    long long mapped = 0, found = 0;
-    bool own = false;
-    const int pid = ExecAndWatch(argv, mapped, found, own);
+    Watched w;
+    const int pid = ExecAndWatch(argv, w, true);
     if (pid < 0) return 1;
-    const unsigned long first = RootPixel(rootW / 2, rootH / 2);
-    std::printf("%d %lld %lld %s %06lx\n", pid, mapped, found, own ? "own" : "parent", first);
+    std::printf("%d %lld %lld %s %06lx\n", pid, w.mapped, w.found, w.own ? "own" : "parent", w.first);
     return 0;
 }
 
