@@ -32,6 +32,8 @@ test_packages+=(libclang-rt-dev)
 test_packages+=(libpam-wrapper passwd util-linux)
 # The Wayland end-to-end tests under headless sway.
 test_packages+=(sway wtype grim)
+# slock, measured beside the locker (scripts/measure_exec_to_cover.sh, scripts/slock_as_user.sh).
+test_packages+=(suckless-tools)
 # Debian 13's compositors for them (sway 1.10, labwc 0.8), in a Debian 13 root made by
 # scripts/debian_root.sh on other systems (scripts/e2e_wayland.sh asks for this list).
 wayland_root_packages=(sway swaybg labwc wlr-randr grim wtype wayland-utils)
