@@ -3,7 +3,7 @@
 # profile), slock (Debian's suckless-tools, a capability-free copy: scripts/slock_as_user.sh) and
 # the floor client (tools/x_start_floor.cpp: reads the root, maps a window, puts the picture).
 # For each run the probe (korvane-x11probe exec-to-map) prints two figures from just before the
-# fork: MAPPED, the arrival of the cover's MapNotify on a connection that does nothing else, and
+# spawn: MAPPED, the arrival of the cover's MapNotify on a connection that does nothing else, and
 # FOUND, when the probe's look at the window tree confirmed the cover (what exec-to-cover prints;
 # those round trips wait behind whatever the server does next for the program), and the colour
 # the screen's centre showed just after (the desktop is #336699; slock's cover is black). Medians of RUNS.

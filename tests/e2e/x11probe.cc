@@ -7,7 +7,7 @@
 //   x11probe covered                  exit 0 when such a window is mapped now, else 1
 //   x11probe exec-to-cover PROGRAM ARGS...
 //                                     start PROGRAM (left running) and print its pid and the
-//                                     microseconds from just before its fork to such a window mapped
+//                                     microseconds from just before its spawn to such a window mapped
 //                                     and found so by the probe's look at the window tree
 //   x11probe exec-to-map PROGRAM ARGS...
 //                                     the same, printing "PID MAPPED FOUND own|parent RRGGBB": MAPPED the
@@ -53,6 +53,7 @@
 #include <png.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,13 +213,16 @@ int ExecAndWatch(char** argv, Watched& out, bool stamped) {
     const auto start = std::chrono::steady_clock::now();
     MapStamps stamps(start);
     if (stamped && !stamps.Open()) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ConnectionNumber(dpy));
-        if (stamps.Fd() >= 0) close(stamps.Fd());
-        execvp(argv[0], argv);
-        _exit(127);
-    }
+    // Spawned, not forked: a copy of the probe's address space (large for a sanitized build)
+    // would be counted against the program. Neither of the probe's connections goes with it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ConnectionNumber(dpy));
+    if (stamps.Fd() >= 0) posix_spawn_file_actions_addclose(&actions, stamps.Fd());
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
     Window w = FindCover();
     XEvent ev;
     const long long deadline = NowMs() + 10000;
