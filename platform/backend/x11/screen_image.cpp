@@ -28,9 +28,14 @@ int RecordAttachError(Display*, XErrorEvent*) {
 
 ScreenImage::~ScreenImage() {
     if (!display_) return;
-    if (shared_) {
+    if (shared_ && !attachPending_) {
         XShmDetach(puts_, &shm_);
         XSync(puts_, False);
+        XDestroyImage(image_);
+        shmdt(shm_.shmaddr);
+    } else if (image_ && shm_.shmaddr) {
+        // Shared memory that the server never attached (or could not): ours alone to let go.
+        image_->data = nullptr;
         XDestroyImage(image_);
         shmdt(shm_.shmaddr);
     } else if (image_) {
@@ -42,15 +47,12 @@ ScreenImage::~ScreenImage() {
 
 bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height, bool ownConnection) {
     if (!XShmQueryExtension(display_)) return false;
-    puts_ = ownConnection ? XOpenDisplay(DisplayString(display_)) : display_;
-    if (!puts_) return false;
-    XImage* image = XShmCreateImage(puts_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_,
+    XImage* image = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
     auto fail = [&](void* addr) {
         if (image) image->data = nullptr, XDestroyImage(image);
         if (addr) shmdt(addr);
-        if (puts_ != display_) XCloseDisplay(puts_);
-        puts_ = nullptr;
+        shm_.shmaddr = nullptr;
         return false;
     };
     if (!image) return fail(nullptr);
@@ -61,23 +63,56 @@ bool ScreenImage::CreateShared(Visual* visual, int depth, int width, int height,
     if (existing_ >= 0 && (shmctl(existing_, IPC_STAT, &info) != 0 || info.shm_segsz < bytes)) return fail(nullptr);
     void* addr = shmat(shm_.shmid, nullptr, 0);
     if (addr == reinterpret_cast<void*>(-1)) {
-        shmctl(shm_.shmid, IPC_RMID, nullptr);
+        if (existing_ < 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
         return fail(nullptr);
     }
     shm_.shmaddr = image->data = static_cast<char*>(addr);
     shm_.readOnly = False;
-    XSync(puts_, False);
-    g_attachFailed = false;
-    auto previous = XSetErrorHandler(RecordAttachError);
-    bool attached = XShmAttach(puts_, &shm_);
-    XSync(puts_, False);
-    XSetErrorHandler(previous);
-    // Marked for removal now, so the segment goes away with the last detach even after a crash.
-    shmctl(shm_.shmid, IPC_RMID, nullptr);
-    if (!attached || g_attachFailed) return fail(addr);
+    // Memory of our own, on a connection of its own: that connection and the server's attach wait
+    // for the first request that needs them (for a lock: after its cover maps, ~10 round trips).
+    // Marked for removal at once, so that it goes with the last detach even after a crash; Linux
+    // lets the server attach it still.
+    if (ownConnection && existing_ < 0) {
+        shmctl(shm_.shmid, IPC_RMID, nullptr);
+        image_ = image;
+        shared_ = attachPending_ = true;
+        return true;
+    }
+    puts_ = ownConnection ? XOpenDisplay(DisplayString(display_)) : display_;
+    if (!puts_ || !AttachToServer()) {
+        if (puts_ && puts_ != display_) XCloseDisplay(puts_);
+        puts_ = nullptr;
+        return fail(addr);
+    }
     image_ = image;
     shared_ = true;
     return true;
+}
+
+bool ScreenImage::AttachToServer() {
+    XSync(puts_, False);
+    g_attachFailed = false;
+    auto previous = XSetErrorHandler(RecordAttachError);
+    const bool attached = XShmAttach(puts_, &shm_);
+    XSync(puts_, False);
+    XSetErrorHandler(previous);
+    // Marked for removal now, so the segment goes away with the last detach even after a crash.
+    if (existing_ < 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
+    return attached && !g_attachFailed;
+}
+
+// Where the server cannot reach our memory after all, the image stays in it and goes by the
+// socket, as it would had shared memory not been offered.
+void ScreenImage::Ready() {
+    if (!attachPending_) return;
+    attachPending_ = false;
+    puts_ = XOpenDisplay(DisplayString(display_));
+    if (!puts_ || !AttachToServer()) {
+        if (puts_) XCloseDisplay(puts_);
+        puts_ = nullptr;
+        shared_ = false;
+    }
+    gc_ = XCreateGC(shared_ ? puts_ : display_, gcDrawable_, 0, nullptr);
 }
 
 bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width, int height, Drawable drawable,
@@ -115,11 +150,13 @@ bool ScreenImage::Create(Display* display, Visual* visual, int depth, int width,
         return false;
     }
     surface_ = Surface{width, height, image_->bytes_per_line / 4, reinterpret_cast<uint32_t*>(image_->data)};
-    gc_ = XCreateGC(shared_ ? puts_ : display_, drawable, 0, nullptr);
+    gcDrawable_ = drawable;
+    if (!attachPending_) gc_ = XCreateGC(shared_ ? puts_ : display_, drawable, 0, nullptr);
     return true;
 }
 
 bool ScreenImage::Capture(Drawable source, bool padLater) {
+    Ready();
     if (!shared_) return CaptureArea(source, 0, 0, surface_.width, surface_.height);
     if (!XShmGetImage(puts_, source, image_, 0, 0, AllPlanes)) return false;
     if (!padLater) ClearPad();
@@ -135,6 +172,7 @@ constexpr int kBandRows = 64;
 }  // namespace
 
 bool ScreenImage::CaptureInBands(Drawable source) {
+    Ready();
     if (!shared_ || existing_ >= 0) return Capture(source);
     const size_t stride = static_cast<size_t>(image_->bytes_per_line);
     bool ok = true;
@@ -152,6 +190,7 @@ bool ScreenImage::CaptureInBands(Drawable source) {
 }
 
 bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, int sourceHeight) {
+    Ready();
     // Wholly inside the source: shared memory reads it without a copy through the socket.
     if (shared_ && x >= 0 && y >= 0 && x + surface_.width <= sourceWidth && y + surface_.height <= sourceHeight &&
         XShmGetImage(puts_, source, image_, x, y, AllPlanes)) {
@@ -183,6 +222,7 @@ bool ScreenImage::CaptureArea(Drawable source, int x, int y, int sourceWidth, in
 }
 
 Pixmap ScreenImage::SharedPixmap(Drawable drawable, int depth) {
+    Ready();
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!shared_ || !XShmQueryVersion(puts_, &major, &minor, &pixmaps) || !pixmaps ||
@@ -214,6 +254,7 @@ void ScreenImage::ClearPadBytes(int x, int y, int width, int height) {
 }
 
 void ScreenImage::Put(Drawable target, const RECT& rect, int offsetX, int offsetY) {
+    Ready();
     int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
     int right = std::min<int>(rect.right, surface_.width), bottom = std::min<int>(rect.bottom, surface_.height);
     if (left >= right || top >= bottom) return;
@@ -230,7 +271,8 @@ void ScreenImage::Put(Drawable target, const RECT& rect, int offsetX, int offset
     putPending_ = own;
 }
 
-void ScreenImage::Flush() { XFlush(shared_ ? puts_ : display_); }
+// Nothing went on a connection that is not open yet.
+void ScreenImage::Flush() { XFlush(shared_ && !attachPending_ ? puts_ : display_); }
 
 void ScreenImage::WaitForPuts() {
     // A flush reads what has come already, so the word is often there before it is asked for.

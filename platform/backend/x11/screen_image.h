@@ -28,7 +28,10 @@ public:
     // Makes a width x height image for the visual, put with a context made for `drawable` (of the
     // visual's depth). Fails with a one-line error for visuals other than 24-bit TrueColor in
     // 32-bit pixels of this machine's byte order. `ownConnection`: shared-memory puts go through
-    // a connection of their own (false: through `display`, in order with its other requests).
+    // a connection of their own (false: through `display`, in order with its other requests);
+    // that connection, and the server's attach of memory of our own, wait for the first call
+    // that needs the server (not for a lock's cover to map). Should the server not reach the
+    // memory then, the image goes by the socket from it, as without MIT-SHM.
     bool Create(Display* display, Visual* visual, int depth, int width, int height, Drawable drawable,
                 std::string& error, bool ownConnection = true);
     // Before Create: the pixels are the given System V segment (a locker's screen, which another
@@ -67,12 +70,15 @@ public:
     void WaitForPuts();
 
     Surface& surface() { return surface_; }
-    bool shared() const { return shared_; }
+    bool shared() { return Ready(), shared_; }
     // The shared-memory segment that holds the pixels; -1 without one.
-    int segment() const { return shared_ ? shm_.shmid : -1; }
+    int segment() { return Ready(), shared_ ? shm_.shmid : -1; }
 
 private:
     bool CreateShared(Visual* visual, int depth, int width, int height, bool ownConnection);
+    bool AttachToServer();
+    // Opens the puts' connection and has the server attach the memory, where that waited.
+    void Ready();
     void ClearPadBytes(int x, int y, int width, int height);
 
     Display* display_ = nullptr;
@@ -84,6 +90,8 @@ private:
     XShmSegmentInfo shm_{};
     int existing_ = -1;  // AttachTo's segment
     bool shared_ = false;
+    bool attachPending_ = false;  // shared memory of ours that the server has not attached yet
+    Drawable gcDrawable_ = 0;
     Surface surface_;
 };
 
