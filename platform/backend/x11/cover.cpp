@@ -25,7 +25,7 @@ void CoverSession::CaptureDesktop() {
 }
 
 // At depth 24 the server ignores the pad byte of what it shows: it is cleared after the cover
-// maps, or, read in bands, each band's while the server reads the next.
+// maps, or, read in bands, band by band as each comes.
 void CoverSession::CaptureScreen(Drawable source, bool inBands) {
     Display* d = c_.display();
     ScreenImage& image = c_.image();
