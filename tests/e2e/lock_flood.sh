@@ -8,8 +8,11 @@
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 events=${KORVANE_FLOOD:-100000}
-# Under the address sanitizer freed memory waits in a quarantine that would count as growth.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+# The address sanitizer's own bookkeeping would count as growth: freed memory waits in a quarantine,
+# and where its runtime checks for use after return by default (GCC 14's, Debian 13), every call's
+# frame is taken in turn from a fake stack of up to 11 MiB, touched page by page with the calls made,
+# not with anything queued (a Release build there grows by under 0.1 MiB: docs/performance.md).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_stack_use_after_return=0"
 e2e_protected_profile
 e2e_start_x 1024 768
 e2e_lock_probe
