@@ -103,6 +103,21 @@ void Connection::QueryPointer() {
     if (XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) pointer_ = Clipped(rx, ry);
 }
 
+bool Connection::Quiet() {
+    if (wire_.HasRead()) return false;
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
+}
+
+std::vector<Monitor> Connection::Monitors() {
+    if (Quiet()) return ReadMonitors(display_, root_);
+    Display* own = XOpenDisplay(DisplayString(display_));
+    if (!own) return {};
+    std::vector<Monitor> monitors = ReadMonitors(own, RootWindow(own, DefaultScreen(display_)));
+    XCloseDisplay(own);
+    return monitors;
+}
+
 POINT Connection::Clipped(int x, int y) const {
     const Surface& s = image_->surface();
     return POINT{static_cast<int16_t>(std::clamp(x, 0, std::max(s.width - 1, 0))),
@@ -123,7 +138,8 @@ bool Connection::Block(int timeoutMs) {
     // Requests made since the last look go out before we sleep; a flush costs system calls, so
     // only when there are any.
     if (NextRequest(display_) != flushedUpTo_) {
-        if (NextRequest(display_) - syncedAt_ > kRequestsPerSync) {
+        const unsigned long unsynced = NextRequest(display_) - syncedAt_;
+        if (unsynced > kRequestsMostUnsynced || (unsynced > kRequestsPerSync && Quiet())) {
             XSync(display_, False);
             syncedAt_ = NextRequest(display_);
         } else {
