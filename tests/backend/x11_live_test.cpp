@@ -624,6 +624,19 @@ protected:
         XSync(c_.display(), False);
     }
 
+    // A first key, so that Xlib has read the keyboard's map (a round trip of its own) before; then
+    // all is read, and the socket is looked at again after a wake only.
+    void WarmUp() {
+        SendKeysThenAsk(xvfb_.other(), 1);
+        Event ev;
+        while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 2000)) {
+        }
+        ASSERT_EQ(session_.asked, 1);
+        session_.asked = 0;
+        while (c_.Wait(ev, c_.Now() + 50)) {
+        }
+    }
+
     // Every key and then the message come through the bounded queue, in order.
     void ExpectAllDelivered() {
         int keys = 0;
@@ -655,20 +668,37 @@ TEST_F(BacklogTest, TheMonitorsAreReadWithoutTakingItIn) {
 // Past the requests after which Xlib's notes are retired by a round trip, the wait does not make
 // it while a backlog waits: XCB holds at most the one buffer a read takes in.
 TEST_F(BacklogTest, TheRoundTripForXlibsNotesWaitsUntilNoEventDoes) {
-    // A first key, so that Xlib has read the keyboard's map (a round trip of its own) before.
-    SendKeysThenAsk(xvfb_.other(), 1);
+    WarmUp();
     Event ev;
-    while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 2000)) {
-    }
-    ASSERT_EQ(session_.asked, 1);
-    session_.asked = 0;
-    while (c_.Wait(ev, c_.Now() + 50)) {  // all read: the socket is looked at after a wake only
-    }
     SendKeysThenAsk(xvfb_.other(), kKeys);
     for (int i = 0; i < 1100; ++i) XNoOp(c_.display());
     ASSERT_TRUE(c_.Wait(ev, c_.Now() + 2000));
     EXPECT_LE(QueuedInXcb(c_.display()), 4096 / 32);
     // What that look took from XCB's queue here is lost to the count: only the message is checked.
+    while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 2000)) {
+    }
+    EXPECT_EQ(session_.asked, 1);
+}
+
+// Another client takes the focus from a window of ours, then floods: the check of where the focus
+// went (a reply) takes in none of what follows, and the message after the keys still comes.
+TEST_F(BacklogTest, AFocusChangeIsLookedAtWithoutTakingItIn) {
+    Display* d = c_.display();
+    const Window ours = XCreateSimpleWindow(d, c_.root(), 0, 0, 50, 50, 0, 0, 0);
+    XSelectInput(d, ours, FocusChangeMask);
+    XMapWindow(d, ours);
+    XSync(d, False);
+    Display* other = xvfb_.other();
+    XSetInputFocus(other, ours, RevertToPointerRoot, CurrentTime);
+    XSync(other, False);
+    WarmUp();
+    XSetInputFocus(other, DefaultRootWindow(other), RevertToPointerRoot, CurrentTime);
+    SendKeysThenAsk(other, kKeys);
+    Event ev;
+    ASSERT_TRUE(c_.Wait(ev, c_.Now() + 2000));
+    EXPECT_EQ(ev.type, EventType::Deactivate);
+    EXPECT_LE(QueuedInXcb(d), 4096 / 32);
+    // What the count took from XCB's queue is lost to the keys: only the message is checked.
     while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 2000)) {
     }
     EXPECT_EQ(session_.asked, 1);

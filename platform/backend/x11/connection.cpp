@@ -27,6 +27,7 @@ POINT Session::ToScreen(Window window, int x, int y, int rootX, int rootY) {
 }
 
 Connection::~Connection() {
+    if (side_) XCloseDisplay(side_);
     if (!display_) return;
     image_.reset();  // detaches the shared memory while the connection is still open
     if (invisible_) XFreeCursor(display_, invisible_);
@@ -109,13 +110,15 @@ bool Connection::Quiet() {
     return poll(&fd, 1, 0) == 0;
 }
 
+Display* Connection::ForReplies() {
+    if (Quiet()) return display_;
+    if (!side_) side_ = XOpenDisplay(DisplayString(display_));
+    return side_;
+}
+
 std::vector<Monitor> Connection::Monitors() {
-    if (Quiet()) return ReadMonitors(display_, root_);
-    Display* own = XOpenDisplay(DisplayString(display_));
-    if (!own) return {};
-    std::vector<Monitor> monitors = ReadMonitors(own, RootWindow(own, DefaultScreen(display_)));
-    XCloseDisplay(own);
-    return monitors;
+    Display* d = ForReplies();
+    return d ? ReadMonitors(d, RootWindow(d, DefaultScreen(display_))) : std::vector<Monitor>{};
 }
 
 POINT Connection::Clipped(int x, int y) const {

@@ -99,10 +99,7 @@ public:
     // a batch a call and only as many as it has room for (the rest wait in the server), reading
     // the connection only when Block said so.
     void Drain();
-    // The monitors (monitors.h). A request that waits for its reply makes XCB take in every event
-    // the server sent before the reply, into a queue of its own: a backlog that the server holds
-    // for us (a flood we fell behind) would come in whole. While events wait, the monitors are
-    // read on a connection of their own, opened for it.
+    // The monitors (monitors.h), read through ForReplies.
     std::vector<Monitor> Monitors();
     // From now on events that another client made up (XSendEvent) are dropped unread: a made-up
     // key must not reach the prompt, nor a made-up size or destroy move the cover.
@@ -137,9 +134,16 @@ private:
     // No event waits: none read already, none in the socket. Only then does a reply come without
     // a backlog before it.
     bool Quiet();
+    // Where to ask what the server's state is (the focus, the monitors). A request that waits for
+    // its reply makes XCB take in every event the server sent before the reply, into a queue of
+    // its own: a backlog that the server holds for us (a flood we fell behind) would come in
+    // whole. So the display's connection only when Quiet, else a second one that gets no events,
+    // opened the first time it is needed; null when it cannot be opened.
+    Display* ForReplies();
     bool FocusIsOurs();
 
     Display* display_ = nullptr;
+    Display* side_ = nullptr;  // ForReplies' second connection
     Window root_ = 0;
     Session* session_ = nullptr;
     std::unique_ptr<ScreenImage> image_;
