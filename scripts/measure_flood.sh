@@ -18,6 +18,9 @@ counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(100000 1000000)
 PROBE=${E2E_PROBE:-$(dirname "$LOCKPROBE")/korvane-x11probe}
 
+# A sanitizer build's own keeping (its quarantine, its fake stacks where use after return is checked,
+# as GCC 14's runtime does by default) is left out, as tests/e2e/lock_flood.sh leaves it out.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_stack_use_after_return=0"
 anon() { e2e_anon_kib "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 e2e_protected_profile

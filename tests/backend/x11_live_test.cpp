@@ -3,11 +3,13 @@
 // centred on. Skipped where Xvfb is not installed.
 #include <gtest/gtest.h>
 
+#include "platform/backend/x11/connection.h"
 #include "platform/backend/x11/monitors.h"
 #include "platform/backend/x11/x11.h"
 #include "tests/e2e/find_cover.h"
 #include "tests/e2e/made_up_events.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
@@ -605,6 +607,134 @@ TEST(X11DialogArea, OneMonitorIsTheWholeScreen) {
     const RECT area = backend->DialogArea();
     EXPECT_EQ(area.right - area.left, 800);
     EXPECT_EQ(area.bottom - area.top, 600);
+}
+
+// --- A reply during a backlog --------------------------------------------------------------------
+
+// A session that only notes the client message the test sends after its keys.
+class AskedSession : public Session {
+public:
+    explicit AskedSession(Connection& c) : Session(c) {}
+    void WindowManagerAsked(const XClientMessageEvent& e) override { asked += e.data.l[0] == 7; }
+    int asked = 0;
+};
+
+// Another client sends `keys` key presses, then a client message with 7, to our root; once it
+// returns they are all made, in our socket or in the server's buffer for us.
+void SendKeysThenAsk(Display* other, int keys) {
+    const Window root = DefaultRootWindow(other);
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = key.xkey.root = root;
+    key.xkey.keycode = XKeysymToKeycode(other, XK_a);
+    key.xkey.same_screen = True;
+    for (int i = 0; i < keys; ++i) XSendEvent(other, root, False, KeyPressMask, &key);
+    XEvent asked{};
+    asked.xclient.type = ClientMessage;
+    asked.xclient.window = root;
+    asked.xclient.format = 32;
+    asked.xclient.data.l[0] = 7;
+    XSendEvent(other, root, False, KeyPressMask, &asked);
+    XSync(other, False);
+}
+
+int QueuedInXcb(Display* d) {
+    int n = 0;
+    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(XGetXCBConnection(d))) ++n, std::free(e);
+    return n;
+}
+
+class BacklogTest : public ::testing::Test {
+protected:
+    static constexpr int kKeys = 20000;
+
+    void SetUp() override {
+        START_XVFB(xvfb_, "-screen", "0", "640x480x24");
+        std::string error;
+        ASSERT_TRUE(c_.Open("korvane-test", std::nullopt, error)) << error;
+        c_.SetSession(&session_);
+        XSelectInput(c_.display(), c_.root(), KeyPressMask);
+        XSync(c_.display(), False);
+    }
+
+    // A first key, so that Xlib has read the keyboard's map (a round trip of its own) before; then
+    // all is read, and the socket is looked at again after a wake only.
+    void WarmUp() {
+        SendKeysThenAsk(xvfb_.other(), 1);
+        Event ev;
+        while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 2000)) {
+        }
+        ASSERT_EQ(session_.asked, 1);
+        session_.asked = 0;
+        while (c_.Wait(ev, c_.Now() + 50)) {
+        }
+    }
+
+    // Every key and then the message come through the bounded queue, in order.
+    void ExpectAllDelivered() {
+        int keys = 0;
+        Event ev;
+        while (keys < kKeys && c_.Wait(ev, c_.Now() + 2000)) keys += ev.type == EventType::KeyDown;
+        EXPECT_EQ(keys, kKeys);
+        while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 500)) {
+        }
+        EXPECT_EQ(session_.asked, 1);
+    }
+
+    Xvfb xvfb_;
+    Connection c_;
+    AskedSession session_{c_};
+};
+
+// The monitors read while a backlog waits (a new saver process's start during a flood) leave it
+// in the server: XCB queues none of it on the way.
+TEST_F(BacklogTest, TheMonitorsAreReadWithoutTakingItIn) {
+    ASSERT_EQ(c_.Monitors().size(), 1u);  // with nothing waiting, on the connection itself
+    SendKeysThenAsk(xvfb_.other(), kKeys);
+    const std::vector<Monitor> monitors = c_.Monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].width, 640);
+    EXPECT_EQ(QueuedInXcb(c_.display()), 0);
+    ExpectAllDelivered();
+}
+
+// Past the requests after which Xlib's notes are retired by a round trip, the wait does not make
+// it while a backlog waits: XCB holds at most the one buffer a read takes in.
+TEST_F(BacklogTest, TheRoundTripForXlibsNotesWaitsUntilNoEventDoes) {
+    WarmUp();
+    Event ev;
+    SendKeysThenAsk(xvfb_.other(), kKeys);
+    for (int i = 0; i < 1100; ++i) XNoOp(c_.display());
+    ASSERT_TRUE(c_.Wait(ev, c_.Now() + 2000));
+    EXPECT_LE(QueuedInXcb(c_.display()), 4096 / 32);
+    // What that look took from XCB's queue here is lost to the count: only the message is checked.
+    while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 2000)) {
+    }
+    EXPECT_EQ(session_.asked, 1);
+}
+
+// Another client takes the focus from a window of ours, then floods: the check of where the focus
+// went (a reply) takes in none of what follows, and the message after the keys still comes.
+TEST_F(BacklogTest, AFocusChangeIsLookedAtWithoutTakingItIn) {
+    Display* d = c_.display();
+    const Window ours = XCreateSimpleWindow(d, c_.root(), 0, 0, 50, 50, 0, 0, 0);
+    XSelectInput(d, ours, FocusChangeMask);
+    XMapWindow(d, ours);
+    XSync(d, False);
+    Display* other = xvfb_.other();
+    XSetInputFocus(other, ours, RevertToPointerRoot, CurrentTime);
+    XSync(other, False);
+    WarmUp();
+    XSetInputFocus(other, DefaultRootWindow(other), RevertToPointerRoot, CurrentTime);
+    SendKeysThenAsk(other, kKeys);
+    Event ev;
+    ASSERT_TRUE(c_.Wait(ev, c_.Now() + 2000));
+    EXPECT_EQ(ev.type, EventType::Deactivate);
+    EXPECT_LE(QueuedInXcb(d), 4096 / 32);
+    // What the count took from XCB's queue is lost to the keys: only the message is checked.
+    while (session_.asked == 0 && c_.Wait(ev, c_.Now() + 2000)) {
+    }
+    EXPECT_EQ(session_.asked, 1);
 }
 
 }  // namespace

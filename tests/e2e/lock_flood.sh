@@ -8,8 +8,11 @@
 source "$(dirname "$0")/../../scripts/e2e_lib.sh"
 
 events=${KORVANE_FLOOD:-100000}
-# Under the address sanitizer freed memory waits in a quarantine that would count as growth.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+# The address sanitizer's own bookkeeping would count as growth: freed memory waits in a quarantine,
+# and where its runtime checks for use after return by default (GCC 14's, Debian 13), every call's
+# frame is taken in turn from a fake stack of up to 11 MiB, touched page by page with the calls made,
+# not with anything queued (a Release build there grows by under 0.1 MiB: docs/performance.md).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_stack_use_after_return=0"
 e2e_protected_profile
 e2e_start_x 1024 768
 e2e_lock_probe
@@ -19,6 +22,18 @@ saver=$(e2e_saver_process) || e2e_fail "no saver process under the locker"
 e2e_prompt_once
 e2e_still_running 0.3 || e2e_fail "the prompt ended the protected saver (exit $E2E_RC)"
 
+# Anonymous KiB per mapping ("START-END NAME KIB", NAME "unnamed" where no file, heap or stack names it):
+# a failure says where the growth went, the heap or a mapping of the sanitizer's own.
+anon_maps() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { range = $1; name = NF >= 6 ? $6 : "unnamed" }
+         /^Anonymous:/ && $2 > 0 { print range, name, $2 }' "/proc/$1/smaps" 2>/dev/null || true
+}
+grown_maps() {  # grown_maps BEFORE AFTER: the three mappings that grew most, with their growth
+    awk 'NR == FNR { was[$1] = $3; next } { d = $3 - was[$1]; if (d > 0) print d, $2, $1 }' \
+        <(echo "$1") <(echo "$2") | sort -rn | head -n 3 | awk '{ printf "%s+%s KiB in %s %s", sep, $1, $2, $3; sep = ", " }'
+}
+
+maps_before=$(anon_maps "$SAVER_PID")
 before=$(e2e_anon_kib "$SAVER_PID")
 "$LOCKPROBE" flood "$events" 7 >/dev/null || e2e_fail "the storm could not be sent"
 # What the server made is all read or dropped by now, or waits in the server: the locker's memory
@@ -30,7 +45,8 @@ now=$(pgrep -P "$SAVER_PID" -x korvane-bitmap6 | head -1 || true)
 after=$(e2e_anon_kib "$SAVER_PID")
 [ "$((after - before))" -gt "$grown" ] && grown=$((after - before))
 echo "locker anonymous memory: $before KiB before, $after KiB after $events events (at most +$grown KiB)"
-[ "$grown" -lt 2048 ] || e2e_fail "the locker's memory grew by $grown KiB under $events events"
+[ "$grown" -lt 2048 ] ||
+    e2e_fail "the locker's memory grew by $grown KiB under $events events ($(grown_maps "$maps_before" "$(anon_maps "$SAVER_PID")"))"
 e2e_pass "$events random events: the lock holds and the locker grows by less than 2 MiB"
 
 # Whatever the storm left open (the prompt, the notice) is closed, then the password is typed.

@@ -27,6 +27,7 @@ POINT Session::ToScreen(Window window, int x, int y, int rootX, int rootY) {
 }
 
 Connection::~Connection() {
+    if (side_) XCloseDisplay(side_);
     if (!display_) return;
     image_.reset();  // detaches the shared memory while the connection is still open
     if (invisible_) XFreeCursor(display_, invisible_);
@@ -103,6 +104,23 @@ void Connection::QueryPointer() {
     if (XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) pointer_ = Clipped(rx, ry);
 }
 
+bool Connection::Quiet() {
+    if (wire_.HasRead()) return false;
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
+}
+
+Display* Connection::ForReplies() {
+    if (Quiet()) return display_;
+    if (!side_) side_ = XOpenDisplay(DisplayString(display_));
+    return side_;
+}
+
+std::vector<Monitor> Connection::Monitors() {
+    Display* d = ForReplies();
+    return d ? ReadMonitors(d, RootWindow(d, DefaultScreen(display_))) : std::vector<Monitor>{};
+}
+
 POINT Connection::Clipped(int x, int y) const {
     const Surface& s = image_->surface();
     return POINT{static_cast<int16_t>(std::clamp(x, 0, std::max(s.width - 1, 0))),
@@ -123,7 +141,8 @@ bool Connection::Block(int timeoutMs) {
     // Requests made since the last look go out before we sleep; a flush costs system calls, so
     // only when there are any.
     if (NextRequest(display_) != flushedUpTo_) {
-        if (NextRequest(display_) - syncedAt_ > kRequestsPerSync) {
+        const unsigned long unsynced = NextRequest(display_) - syncedAt_;
+        if (unsynced > kRequestsMostUnsynced || (unsynced > kRequestsPerSync && Quiet())) {
             XSync(display_, False);
             syncedAt_ = NextRequest(display_);
         } else {

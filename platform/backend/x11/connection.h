@@ -5,6 +5,7 @@
 
 #include "platform/backend/relayed/bounded_input.h"
 #include "platform/backend/session.h"
+#include "platform/backend/x11/monitors.h"
 #include "platform/backend/x11/screen_image.h"
 #include "platform/backend/x11/wire.h"
 
@@ -98,6 +99,8 @@ public:
     // a batch a call and only as many as it has room for (the rest wait in the server), reading
     // the connection only when Block said so.
     void Drain();
+    // The monitors (monitors.h), read through ForReplies.
+    std::vector<Monitor> Monitors();
     // From now on events that another client made up (XSendEvent) are dropped unread: a made-up
     // key must not reach the prompt, nor a made-up size or destroy move the cover.
     void OnlyServerEvents() { serverOnly_ = true; }
@@ -128,9 +131,19 @@ public:
 
 private:
     void Translate(XEvent& xe);
+    // No event waits: none read already, none in the socket. Only then does a reply come without
+    // a backlog before it.
+    bool Quiet();
+    // Where to ask what the server's state is (the focus, the monitors). A request that waits for
+    // its reply makes XCB take in every event the server sent before the reply, into a queue of
+    // its own: a backlog that the server holds for us (a flood we fell behind) would come in
+    // whole. So the display's connection only when Quiet, else a second one that gets no events,
+    // opened the first time it is needed; null when it cannot be opened.
+    Display* ForReplies();
     bool FocusIsOurs();
 
     Display* display_ = nullptr;
+    Display* side_ = nullptr;  // ForReplies' second connection
     Window root_ = 0;
     Session* session_ = nullptr;
     std::unique_ptr<ScreenImage> image_;
@@ -162,8 +175,10 @@ private:
     static constexpr size_t kReadyRoom = 256;
     // X events taken per Drain: the wait looks at its other descriptors between batches.
     static constexpr int kReadBatch = 64;
-    // Xlib keeps a note of every request until a reply retires it: a round trip this often.
+    // Xlib keeps a note of every request until a reply retires it: a round trip this often, when
+    // no event waits (Quiet); while a flood lasts, at the latest after this many.
     static constexpr unsigned long kRequestsPerSync = 1024;
+    static constexpr unsigned long kRequestsMostUnsynced = 32768;
     unsigned long syncedAt_ = 0;
     Wire wire_;
     BoundedInput<Event, IsMove> ready_{kReadyRoom};

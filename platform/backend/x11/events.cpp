@@ -136,9 +136,11 @@ void Connection::Translate(XEvent& xe) {
 }
 
 bool Connection::FocusIsOurs() {
+    // Another client can move the focus as often as it likes, each move a reply for us.
+    Display* d = ForReplies();
     Window focus = 0;
     int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
+    if (d) XGetInputFocus(d, &focus, &revert);
     return session_->Owns(focus);
 }
 

@@ -105,8 +105,7 @@ void X11Backend::Uncover() {
 // Read at each call: monitors come and go during a run.
 RECT X11Backend::DialogArea() {
     const Surface& s = connection_.screen();
-    return DialogAreaAmong(ReadMonitors(connection_.display(), connection_.root()), connection_.pointer(), s.width,
-                           s.height);
+    return DialogAreaAmong(connection_.Monitors(), connection_.pointer(), s.width, s.height);
 }
 
 void X11Backend::WarpPointer(POINT p) {
