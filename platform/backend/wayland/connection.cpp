@@ -505,10 +505,15 @@ bool Connection::Wait(Event& ev, uint64_t deadline) {
     for (;;) {
         Dispatch();
         DueRepeat();
-        if (!ready_.empty()) {
-            ev = ready_.front();
-            ready_.pop_front();
+        if (!ready_.Empty()) {
+            ev = ready_.Front();
+            ready_.Pop();
+            waitedGeneration_ = generation_;
             return true;
+        }
+        if (generation_ != waitedGeneration_) {
+            waitedGeneration_ = generation_;
+            return false;
         }
         // Looked at before the deadline: a saver whose ticks run late never blocks, yet must stop.
         if (signals::Take()) {
