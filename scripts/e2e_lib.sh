@@ -144,6 +144,22 @@ e2e_wait_idle() {
 # e2e_anon_kib PID: the process's anonymous resident memory in KiB (0 once it is gone).
 e2e_anon_kib() { awk '/^RssAnon/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
+# e2e_after_storm BEFORE SAVER EVENTS WHAT: once a storm of EVENTS has been sent, with the locker's
+# anonymous memory BEFORE it: the locker is looked at while it may still be working through it
+# and again once it is done; the run must go on with the same saver process (SAVER), and the
+# locker grow by less than 2 MiB. WHAT ends the line of figures.
+e2e_after_storm() {
+    local before=$1 saver=$2 events=$3 grown now after
+    grown=$(($(e2e_anon_kib "$SAVER_PID") - before))
+    e2e_still_running 2 || e2e_fail "the storm ended the protected saver (exit $E2E_RC)"
+    now=$(pgrep -P "$SAVER_PID" -x korvane-bitmap6 | head -1 || true)
+    [ "$now" = "$saver" ] || e2e_fail "the saver process was replaced during the storm"
+    after=$(e2e_anon_kib "$SAVER_PID")
+    [ "$((after - before))" -gt "$grown" ] && grown=$((after - before))
+    echo "locker anonymous memory: $before KiB before, $after KiB after $events events$4 (at most +$grown KiB)"
+    [ "$grown" -lt 2048 ] || e2e_fail "the locker's memory grew by $grown KiB under $events events"
+}
+
 # e2e_start_locked_saver ARGS...: the lock tests' start on their 640 x 480 screens: a black
 # picture for the saver (so that anything of the desktop's colour on screen is the desktop
 # itself), the saver covering, and its saver process joined to the locker.

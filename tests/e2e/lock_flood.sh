@@ -21,16 +21,8 @@ e2e_still_running 0.3 || e2e_fail "the prompt ended the protected saver (exit $E
 
 before=$(e2e_anon_kib "$SAVER_PID")
 "$LOCKPROBE" flood "$events" 7 >/dev/null || e2e_fail "the storm could not be sent"
-# What the server made is all read or dropped by now, or waits in the server: the locker's memory
-# is looked at while it may still be working through it, and again once it is done.
-grown=$(($(e2e_anon_kib "$SAVER_PID") - before))
-e2e_still_running 2 || e2e_fail "the storm ended the protected saver (exit $E2E_RC)"
-now=$(pgrep -P "$SAVER_PID" -x korvane-bitmap6 | head -1 || true)
-[ "$now" = "$saver" ] || e2e_fail "the saver process was replaced during the storm"
-after=$(e2e_anon_kib "$SAVER_PID")
-[ "$((after - before))" -gt "$grown" ] && grown=$((after - before))
-echo "locker anonymous memory: $before KiB before, $after KiB after $events events (at most +$grown KiB)"
-[ "$grown" -lt 2048 ] || e2e_fail "the locker's memory grew by $grown KiB under $events events"
+# What the server made is all read or dropped by now, or waits in the server.
+e2e_after_storm "$before" "$saver" "$events" ""
 e2e_pass "$events random events: the lock holds and the locker grows by less than 2 MiB"
 
 # Whatever the storm left open (the prompt, the notice) is closed, then the password is typed.

@@ -212,6 +212,8 @@ private:
     void DeviceSize(const Output& o, int& width, int& height) const;
     // Runs the listeners for everything already read; ends the program when the connection died.
     void Dispatch();
+    // Reads and dispatches what the socket holds now, without waiting, a buffer at a time.
+    void ReadAhead();
     [[noreturn]] void ConnectionLost() const;
     View* FindView(wl_surface* surface) const;
     void ApplyCursor();
@@ -256,6 +258,13 @@ private:
     // and its typed byte); the room holds one such read of presses and releases.
     static constexpr size_t kReadyRoom = 256;
     BoundedInput<Event, IsMove> ready_{kReadyRoom};
+    // A compositor whose buffer for us fills ends the connection (libwayland's server does): so
+    // the socket is read again after this many events were taken from the queue, whether or not
+    // the queue is empty, and the excess of a flood is dropped here rather than left there.
+    static constexpr int kReadAheadEvery = 8;
+    // Reads of one look ahead at most: the look ends even when a client sends without a pause.
+    static constexpr int kReadsAhead = 64;
+    int takenSinceRead_ = 0;
     uint64_t startMs_ = 0;
     bool starting_ = true;
     bool lost_ = false;
