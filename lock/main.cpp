@@ -35,6 +35,7 @@ std::unique_ptr<win::backend::Backend> Open(const lock::Handover& h, const lock:
         w.saverMode = true;
         w.lock = settings.protectedOn;
         w.desktop = std::move(desktop);
+        w.saverOnly = true;
         return win::backend::OpenWayland(std::move(w), error);
     }
     win::backend::X11Options x;

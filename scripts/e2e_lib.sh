@@ -144,6 +144,37 @@ e2e_wait_idle() {
 # e2e_anon_kib PID: the process's anonymous resident memory in KiB (0 once it is gone).
 e2e_anon_kib() { awk '/^RssAnon/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
+# e2e_anon_maps PID: anonymous KiB per mapping ("START-END NAME KIB", NAME "unnamed" where no file,
+# heap or stack names it), so that a failure can say where growth went: the heap, or a mapping of
+# the sanitizer's own.
+e2e_anon_maps() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { range = $1; name = NF >= 6 ? $6 : "unnamed" }
+         /^Anonymous:/ && $2 > 0 { print range, name, $2 }' "/proc/$1/smaps" 2>/dev/null || true
+}
+# e2e_grown_maps BEFORE AFTER: the three mappings that grew most between two e2e_anon_maps.
+e2e_grown_maps() {
+    awk 'NR == FNR { was[$1] = $3; next } { d = $3 - was[$1]; if (d > 0) print d, $2, $1 }' \
+        <(echo "$1") <(echo "$2") | sort -rn | head -n 3 | awk '{ printf "%s+%s KiB in %s %s", sep, $1, $2, $3; sep = ", " }'
+}
+
+# e2e_after_storm BEFORE SAVER EVENTS WHAT [MAPS]: once a storm of EVENTS has been sent, with the
+# locker's anonymous memory BEFORE it (and its e2e_anon_maps, MAPS, if given): the locker is looked
+# at while it may still be working through it and again once it is done; the run must go on with
+# the same saver process (SAVER), and the locker grow by less than 2 MiB. WHAT ends the line of
+# figures.
+e2e_after_storm() {
+    local before=$1 saver=$2 events=$3 grown now after where=""
+    grown=$(($(e2e_anon_kib "$SAVER_PID") - before))
+    e2e_still_running 2 || e2e_fail "the storm ended the protected saver (exit $E2E_RC)"
+    now=$(pgrep -P "$SAVER_PID" -x korvane-bitmap6 | head -1 || true)
+    [ "$now" = "$saver" ] || e2e_fail "the saver process was replaced during the storm"
+    after=$(e2e_anon_kib "$SAVER_PID")
+    [ "$((after - before))" -gt "$grown" ] && grown=$((after - before))
+    echo "locker anonymous memory: $before KiB before, $after KiB after $events events$4 (at most +$grown KiB)"
+    [ -n "${5:-}" ] && where=" ($(e2e_grown_maps "$5" "$(e2e_anon_maps "$SAVER_PID")"))"
+    [ "$grown" -lt 2048 ] || e2e_fail "the locker's memory grew by $grown KiB under $events events$where"
+}
+
 # e2e_start_locked_saver ARGS...: the lock tests' start on their 640 x 480 screens: a black
 # picture for the saver (so that anything of the desktop's colour on screen is the desktop
 # itself), the saver covering, and its saver process joined to the locker.

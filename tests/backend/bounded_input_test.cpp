@@ -51,6 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"abcdef", 4, "abcd", 2},
                     Case{"abcdm", 4, "abcd", 1}));
 
+// A move taken from the queue no longer counts as one that could give way.
+TEST(BoundedInput, OnlyMovesStillQueuedGiveWay) {
+    BoundedInput<char, IsMoveChar> q(3);
+    for (char c : std::string("mab")) q.Push(c);
+    EXPECT_EQ(q.Front(), 'm');
+    q.Pop();
+    q.Push('m');
+    q.Push('c');  // full: the queued move gives way
+    q.Push('d');  // full of keys: lost
+    EXPECT_EQ(q.Lost(), 2u);
+    EXPECT_EQ(Drain(q), "abc");
+    q.Push('m');
+    q.Clear();
+    for (char c : std::string("xyz")) q.Push(c);
+    EXPECT_FALSE(q.Push('w'));
+    EXPECT_EQ(Drain(q), "xyz");
+}
+
 TEST(BoundedInput, StaysWithinItsRoomUnderAStorm) {
     BoundedInput<char, IsMoveChar> q(16);
     for (int i = 0; i < 100000; ++i) {

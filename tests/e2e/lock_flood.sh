@@ -22,31 +22,11 @@ saver=$(e2e_saver_process) || e2e_fail "no saver process under the locker"
 e2e_prompt_once
 e2e_still_running 0.3 || e2e_fail "the prompt ended the protected saver (exit $E2E_RC)"
 
-# Anonymous KiB per mapping ("START-END NAME KIB", NAME "unnamed" where no file, heap or stack names it):
-# a failure says where the growth went, the heap or a mapping of the sanitizer's own.
-anon_maps() {
-    awk '/^[0-9a-f]+-[0-9a-f]+ / { range = $1; name = NF >= 6 ? $6 : "unnamed" }
-         /^Anonymous:/ && $2 > 0 { print range, name, $2 }' "/proc/$1/smaps" 2>/dev/null || true
-}
-grown_maps() {  # grown_maps BEFORE AFTER: the three mappings that grew most, with their growth
-    awk 'NR == FNR { was[$1] = $3; next } { d = $3 - was[$1]; if (d > 0) print d, $2, $1 }' \
-        <(echo "$1") <(echo "$2") | sort -rn | head -n 3 | awk '{ printf "%s+%s KiB in %s %s", sep, $1, $2, $3; sep = ", " }'
-}
-
-maps_before=$(anon_maps "$SAVER_PID")
+maps_before=$(e2e_anon_maps "$SAVER_PID")
 before=$(e2e_anon_kib "$SAVER_PID")
 "$LOCKPROBE" flood "$events" 7 >/dev/null || e2e_fail "the storm could not be sent"
-# What the server made is all read or dropped by now, or waits in the server: the locker's memory
-# is looked at while it may still be working through it, and again once it is done.
-grown=$(($(e2e_anon_kib "$SAVER_PID") - before))
-e2e_still_running 2 || e2e_fail "the storm ended the protected saver (exit $E2E_RC)"
-now=$(pgrep -P "$SAVER_PID" -x korvane-bitmap6 | head -1 || true)
-[ "$now" = "$saver" ] || e2e_fail "the saver process was replaced during the storm"
-after=$(e2e_anon_kib "$SAVER_PID")
-[ "$((after - before))" -gt "$grown" ] && grown=$((after - before))
-echo "locker anonymous memory: $before KiB before, $after KiB after $events events (at most +$grown KiB)"
-[ "$grown" -lt 2048 ] ||
-    e2e_fail "the locker's memory grew by $grown KiB under $events events ($(grown_maps "$maps_before" "$(anon_maps "$SAVER_PID")"))"
+# What the server made is all read or dropped by now, or waits in the server.
+e2e_after_storm "$before" "$saver" "$events" "" "$maps_before"
 e2e_pass "$events random events: the lock holds and the locker grows by less than 2 MiB"
 
 # Whatever the storm left open (the prompt, the notice) is closed, then the password is typed.

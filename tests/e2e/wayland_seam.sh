@@ -47,6 +47,30 @@ for case in "1000 100|area 640 0 1280 480" "700 470|area 640 0 1280 480" "100 10
 done
 e2e_pass "the dialog area is the output under the pointer"
 
+# An output that goes away makes the shared screen again, and the wait ends for that alone (no
+# input comes meanwhile): the locker replaces its saver process at once, not at the next key.
+# sway 1.7 can neither unplug a headless output nor take a disabled one out of the layout its
+# clients see; there this part has nothing to look at.
+# The virtual pointer goes first: with no pointer on the seat no event comes with the change.
+pointer_pid=${WL_POINTER_PID:-}  # bash forgets a coprocess's id once it has ended
+if [ -n "$pointer_pid" ]; then
+    kill "$pointer_pid" 2>/dev/null || true
+    wait "$pointer_pid" 2>/dev/null || true
+fi
+sleep 0.3
+ask area >/dev/null  # what the pointer's end brought has been waited out
+gone=1
+if [ "$WL_KIND" = sway ]; then wl_swaymsg "output HEADLESS-2 unplug" >/dev/null 2>&1 || gone=""
+else wl_tool wlr-randr --output HEADLESS-2 --off || e2e_fail "labwc could not switch HEADLESS-2 off"
+fi
+if [ -n "$gone" ]; then
+    read -r -t 3 -u "$seam_out" line || e2e_fail "the screen made again did not end the wait within 3 s"
+    [ "$line" = "remade 640 480" ] || e2e_fail "after the second output went the driver said '$line'"
+    e2e_pass "a screen made again for a smaller layout ends a wait without deadline"
+else
+    echo "this sway cannot unplug an output: no screen made again to look at"
+fi
+
 # A hung-up descriptor wakes the wait too.
 exec {seam_in}>&-
 read -r -t 3 -u "$seam_out" line || e2e_fail "closing the driver's input did not wake its wait"

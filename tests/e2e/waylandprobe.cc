@@ -12,7 +12,10 @@
 //   waylandprobe pointer              a virtual pointer driven by lines on standard input, each
 //                                     answered with "ok" once the compositor has it: "move X Y"
 //                                     (absolute), "click left|right|middle", "press B", "release B",
-//                                     "wheel" (one notch);
+//                                     "wheel" (one notch), "flood N SEED" (N random
+//                                     moves, and presses and releases of buttons other than
+//                                     left and right, as fast as the compositor takes them;
+//                                     answered "ok N MS" with the time it took);
 //                                     prints "ready" first
 //   waylandprobe runs FILE.ppm RRGGBB the picture's size, its count of pixels of that colour and
 //                                     its longest row and column of them: "W H COUNT LEFT RIGHT
@@ -25,10 +28,12 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,9 +285,60 @@ void Frame() {
     wl_display_roundtrip(display);
 }
 
+// Everything asked so far on its way: libwayland's buffer takes only some 4 KiB of requests, and a
+// request that finds it full and the socket too ends the connection.
+bool SendAll() {
+    while (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN) return false;
+        pollfd p{wl_display_get_fd(display), POLLOUT, 0};
+        poll(&p, 1, 1000);
+    }
+    return true;
+}
+
+// `count` events (a move, a press, a release each count one) from a small generator of our own,
+// so that a seed gives the same storm on every run.
+bool Flood(long count, unsigned seed) {
+    if (outputW <= 0 || outputH <= 0 || count < 0) return false;
+    static const uint32_t kButtons[] = {BTN_MIDDLE, BTN_SIDE, BTN_EXTRA, BTN_FORWARD, BTN_BACK, BTN_TASK};
+    uint64_t state = seed * 6364136223846793005ull + 1442695040888963407ull;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    for (long i = 0; i < count;) {
+        const uint32_t r = next();
+        if (r % 2 || i + 1 == count) {
+            zwlr_virtual_pointer_v1_motion_absolute(vpointer, 0, next() % static_cast<uint32_t>(outputW),
+                                                    next() % static_cast<uint32_t>(outputH),
+                                                    static_cast<uint32_t>(outputW), static_cast<uint32_t>(outputH));
+            i += 1;
+        } else {
+            const uint32_t button = kButtons[next() % (sizeof kButtons / sizeof kButtons[0])];
+            zwlr_virtual_pointer_v1_button(vpointer, 0, button, WL_POINTER_BUTTON_STATE_PRESSED);
+            zwlr_virtual_pointer_v1_frame(vpointer);
+            zwlr_virtual_pointer_v1_button(vpointer, 0, button, WL_POINTER_BUTTON_STATE_RELEASED);
+            i += 2;
+        }
+        zwlr_virtual_pointer_v1_frame(vpointer);
+        if (i % 32 < 2 && !SendAll()) return false;
+    }
+    return SendAll() && wl_display_roundtrip(display) >= 0;
+}
+
 bool Command(const char* line) {
     int x = 0, y = 0;
     char word[16] = {};
+    long count = 0;
+    unsigned seed = 0;
+    if (std::sscanf(line, "flood %ld %u", &count, &seed) == 2) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_MONOTONIC, &a);
+        if (!Flood(count, seed)) return false;
+        clock_gettime(CLOCK_MONOTONIC, &b);
+        std::printf("ok %ld %ld\n", count, (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000);
+        return true;
+    }
     if (std::sscanf(line, "move %d %d", &x, &y) == 2) {
         if (outputW <= 0 || outputH <= 0) return false;
         zwlr_virtual_pointer_v1_motion_absolute(vpointer, 0, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
@@ -322,7 +378,9 @@ int RunPointer() {
     std::fflush(stdout);
     char line[128];
     while (std::fgets(line, sizeof line, stdin)) {
-        std::printf("%s\n", Command(line) ? "ok" : "bad");
+        const bool done = Command(line);
+        // A flood says "ok" with its figures itself.
+        if (!done || std::strncmp(line, "flood", 5)) std::printf("%s\n", done ? "ok" : "bad");
         std::fflush(stdout);
     }
     return 0;

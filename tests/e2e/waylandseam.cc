@@ -5,7 +5,9 @@
 //   quit    ends with 0
 // An end of input (a hung-up descriptor) prints "hangup" and ends with 0. Prints "covered" first.
 // A second descriptor that never becomes ready is watched too: a wake that WokeFor does not put
-// on standard input, or puts on that one, prints "woke-for wrong" and ends with 1.
+// on standard input, or puts on that one, prints "woke-for wrong" and ends with 1. The screen is
+// shared as the locker shares it, so a change of the outputs' layout makes it again: each time
+// the wait brings that (a new CoverId), it prints "remade WIDTH HEIGHT".
 // Built beside the program by platform/backend/wayland/CMakeLists.txt; not part of the program.
 #include <unistd.h>
 
@@ -31,6 +33,8 @@ int main() {
         std::fprintf(stderr, "waylandseam: %s\n", error.c_str());
         return 1;
     }
+    backend->ShareScreen();
+    uint32_t cover = backend->CoverId();
     int quiet[2];
     if (pipe(quiet) != 0) return 1;
     backend->WakeOn(quiet[0]);
@@ -40,7 +44,14 @@ int main() {
     std::string line;
     for (;;) {
         Event ev;
-        if (backend->Wait(ev, win::backend::kNoDeadline)) {
+        const bool got = backend->Wait(ev, win::backend::kNoDeadline);
+        if (backend->CoverId() != cover) {
+            cover = backend->CoverId();
+            std::printf("remade %d %d\n", backend->Screen().width, backend->Screen().height);
+            std::fflush(stdout);
+            if (!got) continue;
+        }
+        if (got) {
             if (ev.type == EventType::Terminate) break;
             continue;  // input for the cover: not what this tool is about
         }

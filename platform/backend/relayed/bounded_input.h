@@ -23,23 +23,28 @@ public:
             return true;
         }
         if (items_.size() >= room_) {
-            auto oldestMove = std::find_if(items_.begin(), items_.end(), isMove_);
-            if (oldestMove == items_.end()) {
+            // A queue full of keys and buttons (a flood of them) is not searched for a move.
+            if (moves_ == 0) {
                 ++lost_;
                 return false;
             }
-            items_.erase(oldestMove);
+            items_.erase(std::find_if(items_.begin(), items_.end(), isMove_));
+            --moves_;
             ++lost_;
         }
         items_.push_back(item);
+        moves_ += move;
         return true;
     }
 
     bool Empty() const { return items_.empty(); }
     size_t Size() const { return items_.size(); }
     const T& Front() const { return items_.front(); }
-    void Pop() { items_.pop_front(); }
-    void Clear() { items_.clear(); }
+    void Pop() {
+        moves_ -= isMove_(items_.front());
+        items_.pop_front();
+    }
+    void Clear() { items_.clear(), moves_ = 0; }
     // Items dropped or given way since the start.
     size_t Lost() const { return lost_; }
 
@@ -47,6 +52,7 @@ private:
     size_t room_;
     IsMove isMove_;
     std::deque<T> items_;
+    size_t moves_ = 0;  // of items_
     size_t lost_ = 0;
 };
 

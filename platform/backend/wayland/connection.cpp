@@ -165,6 +165,10 @@ bool Connection::Open(const std::string& programName, bool devicePixels, std::st
         return false;
     }
     ComputeScreen();
+    // The theme's files take some tens of milliseconds to read. Read on the first enter, in the
+    // middle of a lock, that is long enough for a client flooding the seat to fill the
+    // compositor's buffer for us, and a full buffer ends the connection: the locker reads them now.
+    if (devicePixels_) cursorTheme_ = wl_cursor_theme_load(nullptr, 24, g_.shm);
     return MakePixels(error);
 }
 
@@ -498,6 +502,27 @@ bool Connection::Block(int timeoutMs, bool wakes) {
     return n > 0 && signalFd >= 0 && (fds[1].revents & POLLIN) && signals::Take();
 }
 
+void Connection::ReadAhead() {
+    takenSinceRead_ = 0;
+    for (int i = 0; i < kReadsAhead && !lost_; ++i) {
+        if (wl_display_prepare_read(display_) != 0) {
+            Dispatch();
+            continue;
+        }
+        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) {
+            wl_display_cancel_read(display_);
+            return;
+        }
+        if (wl_display_read_events(display_) < 0) {
+            if (!starting_) ConnectionLost();
+            lost_ = true;
+            return;
+        }
+        Dispatch();
+    }
+}
+
 bool Connection::Wait(Event& ev, uint64_t deadline) {
     starting_ = false;  // the run has begun
     // WokeFor tells of this wait alone: it reports a wake the moment it happens.
@@ -505,10 +530,16 @@ bool Connection::Wait(Event& ev, uint64_t deadline) {
     for (;;) {
         Dispatch();
         DueRepeat();
-        if (!ready_.empty()) {
-            ev = ready_.front();
-            ready_.pop_front();
+        if (!ready_.Empty() && ++takenSinceRead_ >= kReadAheadEvery) ReadAhead();
+        if (!ready_.Empty()) {
+            ev = ready_.Front();
+            ready_.Pop();
+            waitedGeneration_ = generation_;
             return true;
+        }
+        if (generation_ != waitedGeneration_) {
+            waitedGeneration_ = generation_;
+            return false;
         }
         // Looked at before the deadline: a saver whose ticks run late never blocks, yet must stop.
         if (signals::Take()) {

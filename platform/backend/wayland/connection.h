@@ -8,12 +8,12 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/relayed/bounded_input.h"
 #include "platform/backend/session.h"
 #include "platform/backend/wayland/view.h"
 #include "platform/gdi/pixel_memory.h"
@@ -138,7 +138,10 @@ public:
 
     // Milliseconds since the connection was opened, monotonic.
     uint64_t Now() const;
-    // Waits for the next event until `deadline` (Backend::Wait).
+    // Waits for the next event until `deadline` (Backend::Wait). Where the locker follows the
+    // layout, a screen made again ends the wait too (false, before the deadline): the saver process
+    // that draws the old one is replaced at once, not at the next input, which would meanwhile
+    // go to it and be lost with it.
     bool Wait(Event& ev, uint64_t deadline);
     // Wait returns false as soon as `fd` is readable or hung up (Backend::WakeOn); -1 forgets all.
     void WakeOn(int fd);
@@ -162,7 +165,9 @@ public:
     void Started() { starting_ = false; }
     const std::string& programName() const { return programName_; }
 
-    void Push(const Event& ev) { ready_.push_back(ev); }
+    // Events wait in a queue of fixed room, as on X: a run of moves is its latest one, and a
+    // client that floods the seat faster than the run takes its events loses the excess.
+    void Push(const Event& ev) { ready_.Push(ev); }
     void FocusIn();
     void FocusOut() { focusLost_ = true; }
 
@@ -207,12 +212,13 @@ private:
     void DeviceSize(const Output& o, int& width, int& height) const;
     // Runs the listeners for everything already read; ends the program when the connection died.
     void Dispatch();
+    // Reads and dispatches what the socket holds now, without waiting, a buffer at a time.
+    void ReadAhead();
     [[noreturn]] void ConnectionLost() const;
     View* FindView(wl_surface* surface) const;
     void ApplyCursor();
 
     // input.cpp
-    void PushMove(const Event& ev);
     void Modifiers(Event& ev) const;
     // A key press (again, for a repeat) or release: key events and the typed byte.
     void KeyPress(uint32_t keycode);
@@ -237,6 +243,7 @@ private:
     size_t mappedBytes_ = 0;
     wl_shm_pool* pool_ = nullptr;
     uint32_t generation_ = 1;
+    uint32_t waitedGeneration_ = 1;  // the screen's generation when a Wait last returned
     bool followLayout_ = false;
     Surface screen_;
 
@@ -244,7 +251,20 @@ private:
     std::vector<char> wakeSeen_;  // per WakeOn descriptor: seen ready by this Wait's poll
     std::vector<struct pollfd> pollFds_;
     bool woken_ = false;
-    std::deque<Event> ready_;
+    struct IsMove {
+        bool operator()(const Event& ev) const { return ev.type == EventType::PointerMove; }
+    };
+    // A read brings at most libwayland's buffer of events (4 KiB: some 170 keys, each a press
+    // and its typed byte); the room holds one such read of presses and releases.
+    static constexpr size_t kReadyRoom = 256;
+    BoundedInput<Event, IsMove> ready_{kReadyRoom};
+    // A compositor whose buffer for us fills ends the connection (libwayland's server does): so
+    // the socket is read again after this many events were taken from the queue, whether or not
+    // the queue is empty, and the excess of a flood is dropped here rather than left there.
+    static constexpr int kReadAheadEvery = 8;
+    // Reads of one look ahead at most: the look ends even when a client sends without a pause.
+    static constexpr int kReadsAhead = 64;
+    int takenSinceRead_ = 0;
     uint64_t startMs_ = 0;
     bool starting_ = true;
     bool lost_ = false;

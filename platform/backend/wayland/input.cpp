@@ -41,7 +41,7 @@ struct SeatEvents {
         POINT p = b.pointer();
         ev.x = p.x, ev.y = p.y;
         b.Modifiers(ev);
-        b.PushMove(ev);
+        b.Push(ev);  // a run of moves is kept as its latest
     }
 
     static void PushButton(Connection& b, EventType type, Button button) {
@@ -212,12 +212,6 @@ const wl_seat_listener SeatEvents::kSeat = {OnCapabilities, OnSeatName};
 void Connection::BindSeat(uint32_t name, uint32_t version) {
     seat_ = static_cast<wl_seat*>(wl_registry_bind(registry_, name, &wl_seat_interface, std::min(version, 5u)));
     wl_seat_add_listener(seat_, &SeatEvents::kSeat, this);
-}
-
-void Connection::PushMove(const Event& ev) {
-    // Only the latest position of a run of movements matters.
-    if (!ready_.empty() && ready_.back().type == EventType::PointerMove) ready_.back() = ev;
-    else Push(ev);
 }
 
 void Connection::Modifiers(Event& ev) const {

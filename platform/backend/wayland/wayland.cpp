@@ -13,6 +13,12 @@ namespace wayland {
 
 namespace {
 
+// What shows nothing outside the covers, for a run that never has a toplevel.
+class NoWindows final : public Session {
+public:
+    explicit NoWindows(Connection& connection) : Session(connection) {}
+};
+
 class WaylandBackend final : public Backend {
 public:
     ~WaylandBackend() override;
@@ -59,19 +65,27 @@ private:
     // Declared first, so that the sessions go before the connection they use.
     Connection connection_;
     std::unique_ptr<CoverSession> saver_;       // saver mode's covers and lock
-    std::unique_ptr<TopLevelSession> windows_;  // configure mode's toplevels
+    std::unique_ptr<Session> windows_;          // configure mode's toplevels, or NoWindows
     Session* shown_ = nullptr;                  // the one that shows the screen now
     std::optional<Picture> desktop_;
 };
 
 bool WaylandBackend::Open(WaylandOptions options, std::string& error) {
+    if (options.saverOnly) options.saverMode = true;
     // The toplevels take the events from the first roundtrip on.
-    windows_ = std::make_unique<TopLevelSession>(connection_, options.programName);
+    TopLevelSession* toplevels = nullptr;
+    if (options.saverOnly) {
+        windows_ = std::make_unique<NoWindows>(connection_);
+    } else {
+        auto made = std::make_unique<TopLevelSession>(connection_, options.programName);
+        toplevels = made.get();
+        windows_ = std::move(made);
+    }
     Show(windows_.get());
     if (!connection_.Open(options.programName, options.saverMode, error)) return false;
     saver_ = std::make_unique<CoverSession>(connection_, options.programName, options.saverMode && options.lock);
     if (!options.saverMode) {
-        if (!windows_->CanShow()) {
+        if (!toplevels->CanShow()) {
             error = Tr("the Wayland compositor offers no xdg-shell for the configure dialog");
             return false;
         }

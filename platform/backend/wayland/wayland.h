@@ -23,6 +23,9 @@ struct WaylandOptions {
     bool lock = false;
     // When set, CaptureDesktop puts this picture at (0, 0), black beyond it, instead of the desktop.
     std::optional<Picture> desktop;
+    // The locker: saver mode and nothing else. No toplevels are ever shown, so their session is
+    // not made.
+    bool saverOnly = false;
 };
 
 // Connects to the compositor that $WAYLAND_DISPLAY names (wayland-0 when unset). Returns nullptr
