@@ -400,6 +400,7 @@ uint64_t Locker::NextDeadline(uint64_t now) const {
     uint64_t at = win::backend::kNoDeadline;
     if (check_.active) at = check_.known ? check_.dueMs : check_.startedMs + T::kCheckLimitMs;
     if (!saver_.child) return std::max(std::min(at, restartAt_), now);
+    if (saver_.Live() && !check_.active && !pending_.Empty()) at = std::min(at, now + T::kResendMs);
     if (saver_.endBy && !saver_.killed) at = std::min(at, saver_.endBy);
     if (saver_.dropped) {
         if (saver_.killed && Finishing()) at = std::min(at, saver_.killedMs + T::kKilledGoneMs);

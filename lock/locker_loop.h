@@ -42,6 +42,9 @@ struct LockerTimes {
     static constexpr uint64_t kKilledGoneMs = 200;
     // Where a child has no descriptor for its end, it is looked at this often while it goes.
     static constexpr uint64_t kEndLookMs = 20;
+    // Input the saver process's socket had no room for is sent again this soon: nothing tells
+    // when it has read, and after a storm no other wake-up may come.
+    static constexpr uint64_t kResendMs = 5;
 };
 
 class Locker {
@@ -124,7 +127,9 @@ private:
     int width_ = 0, height_ = 0;
     Saver saver_;
     Check check_;
-    win::backend::BoundedInput<win::backend::Event, IsMove> pending_{512};
+    // Input for the saver process while it is behind: moves coalesce, and a storm beyond the room
+    // loses its oldest input, so that what is typed at its end (a password) arrives whole.
+    win::backend::BoundedInput<win::backend::Event, IsMove> pending_{512, IsMove(), win::backend::WhenFull::LoseOldest};
     std::vector<win::RECT> damage_;
     std::array<int, 4> watched_{-1, -1, -1, -1};
     CheckDelay delay_;
