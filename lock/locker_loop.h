@@ -138,6 +138,7 @@ private:
     bool finished_ = false;
     int exitCode_ = 0;
     uint64_t restartAt_ = 0;
+    uint64_t resendAt_ = 0;  // when input is sent again after the saver process's socket was full
     int quickDeaths_ = 0;
     int starts_ = 0;
 };

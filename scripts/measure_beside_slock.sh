@@ -3,8 +3,8 @@
 #   - exec to a mapped cover: from just before the fork to the cover's MapNotify (ours maps with
 #     the desktop's picture as its background, slock with black), RUNS times each, median;
 #   - 10 000 XTest key events (letters, pressed and released): the CPU time (user + system of the
-#     program and every process it waited for, GNU time) of a run given them, less that of a run
-#     given none, RUNS times each, median. Our run gets the keys and at once, as the flood's tail,
+#     program and every process it waited for, from its rusage to the microsecond) of a run given
+#     them, less that of a run given none, RUNS times each, median. Our run gets the keys and at once, as the flood's tail,
 #     Escape, a key, the password and Enter: it must end with 0 (none of the tail lost).
 #     slock runs as the unprivileged user korvane-e2e, from a copy without Debian's file
 #     capabilities (scripts/slock_as_user.sh: the containers refuse their exec); its account's
@@ -56,7 +56,13 @@ touch "$E2E_TMP/start.slock" "$E2E_TMP/keys.slock"
 cpu_of() {
     local keys=$1 who=$2 out=$E2E_TMP/time.$RANDOM timer child rc=0
     shift 2
-    XDG_RUNTIME_DIR=$E2E_TMP /usr/bin/time -f "%U %S" -o "$out" "$@" 2>>"$E2E_TMP/saver.err" &
+    # GNU time prints hundredths of a second; the children's rusage itself counts microseconds.
+    XDG_RUNTIME_DIR=$E2E_TMP python3 -c '
+import resource, subprocess, sys
+rc = subprocess.call(sys.argv[2:])
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+open(sys.argv[1], "w").write("%.6f %.6f\n" % (r.ru_utime, r.ru_stime))
+sys.exit(rc if rc >= 0 else 128 - rc)' "$out" "$@" 2>>"$E2E_TMP/saver.err" &
     timer=$!
     E2E_PIDS+=("$timer")
     e2e_wait_covered 5
@@ -72,7 +78,7 @@ cpu_of() {
         wait "$timer" || rc=$?
         [ "$rc" = 0 ] || e2e_fail "exit $rc after the password in the tail of $keys key events"
     fi
-    awk '/^[0-9.]+ [0-9.]+$/ { printf "%.3f\n", $1 + $2 }' "$out"
+    awk '/^[0-9.]+ [0-9.]+$/ { printf "%.6f\n", $1 + $2 }' "$out"
 }
 for _ in $(seq "$runs"); do
     a=$(cpu_of 0 ours "${ours[@]}" /s) b=$(cpu_of 10000 ours "${ours[@]}" /s)
