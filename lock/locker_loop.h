@@ -2,7 +2,8 @@
 // on the headless back end with a saver process of its own making. Everything the loop waits for
 // is a descriptor or a deadline in the back end's one Wait: the saver process's messages and its
 // end, the verdict of a check and the time it may be answered, the heartbeat's deadline, the
-// grace of an ending process, the display's claim. Nothing here waits anywhere else.
+// grace of an ending process, the display's claim, the resend of input its socket had no room
+// for. Nothing here waits anywhere else.
 #pragma once
 
 #include <array>
