@@ -45,7 +45,7 @@ struct LockerTimes {
     static constexpr uint64_t kEndLookMs = 20;
     // Input the saver process's socket had no room for is sent again this soon: nothing tells
     // when it has read, and after a storm no other wake-up may come.
-    static constexpr uint64_t kResendMs = 5;
+    static constexpr uint64_t kResendMs = 1;
 };
 
 class Locker {
