@@ -97,6 +97,7 @@ bool Locker::Start(uint64_t now) {
     ++starts_;
     for (int fd : {control[0], answers[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     saver_ = Saver{};
+    resendAt_ = 0;
     saver_.child = std::move(child);
     saver_.control = control[0], saver_.answers = answers[0], saver_.startedMs = now;
     if (share_.shared()) {
@@ -214,6 +215,8 @@ void Locker::Handle(const Event& ev) {
 // While a check is in flight the saver process only waits for its verdict: input stays in the
 // bounded queue here rather than piling up in the saver process.
 void Locker::FlushInput() {
+    // A full socket is tried again at its own deadline, not at every event of a storm.
+    if (b_.Now() < resendAt_) return;
     while (saver_.Live() && !check_.active && !pending_.Empty()) {
         relay::Message m;
         m.type = relay::Type::Input;
@@ -225,6 +228,8 @@ void Locker::FlushInput() {
             if (!wouldBlock) {
                 ReadSaver(kLastMessages);
                 Drop();
+            } else {
+                resendAt_ = b_.Now() + T::kResendMs;
             }
             return;
         }
@@ -400,6 +405,7 @@ uint64_t Locker::NextDeadline(uint64_t now) const {
     uint64_t at = win::backend::kNoDeadline;
     if (check_.active) at = check_.known ? check_.dueMs : check_.startedMs + T::kCheckLimitMs;
     if (!saver_.child) return std::max(std::min(at, restartAt_), now);
+    if (saver_.Live() && !check_.active && !pending_.Empty()) at = std::min(at, std::max(resendAt_, now));
     if (saver_.endBy && !saver_.killed) at = std::min(at, saver_.endBy);
     if (saver_.dropped) {
         if (saver_.killed && Finishing()) at = std::min(at, saver_.killedMs + T::kKilledGoneMs);

@@ -2,7 +2,8 @@
 // on the headless back end with a saver process of its own making. Everything the loop waits for
 // is a descriptor or a deadline in the back end's one Wait: the saver process's messages and its
 // end, the verdict of a check and the time it may be answered, the heartbeat's deadline, the
-// grace of an ending process, the display's claim. Nothing here waits anywhere else.
+// grace of an ending process, the display's claim, the resend of input its socket had no room
+// for. Nothing here waits anywhere else.
 #pragma once
 
 #include <array>
@@ -42,6 +43,9 @@ struct LockerTimes {
     static constexpr uint64_t kKilledGoneMs = 200;
     // Where a child has no descriptor for its end, it is looked at this often while it goes.
     static constexpr uint64_t kEndLookMs = 20;
+    // Input the saver process's socket had no room for is sent again this soon: nothing tells
+    // when it has read, and after a storm no other wake-up may come.
+    static constexpr uint64_t kResendMs = 1;
 };
 
 class Locker {
@@ -124,7 +128,9 @@ private:
     int width_ = 0, height_ = 0;
     Saver saver_;
     Check check_;
-    win::backend::BoundedInput<win::backend::Event, IsMove> pending_{512};
+    // Input for the saver process while it is behind: moves coalesce, and a storm beyond the room
+    // loses its oldest input, so that what is typed at its end (a password) arrives whole.
+    win::backend::BoundedInput<win::backend::Event, IsMove> pending_{512, IsMove(), win::backend::WhenFull::LoseOldest};
     std::vector<win::RECT> damage_;
     std::array<int, 4> watched_{-1, -1, -1, -1};
     CheckDelay delay_;
@@ -133,6 +139,7 @@ private:
     bool finished_ = false;
     int exitCode_ = 0;
     uint64_t restartAt_ = 0;
+    uint64_t resendAt_ = 0;  // when input is sent again after the saver process's socket was full
     int quickDeaths_ = 0;
     int starts_ = 0;
 };

@@ -1,5 +1,5 @@
 // Bounded pending input: moves coalesce, a full queue gives up its oldest move first, then the
-// newest input; what is kept stays in order.
+// newest input (or the oldest, where the queue says so); what is kept stays in order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,13 +25,14 @@ struct Case {
     size_t room;
     const char* kept;
     size_t lost;
+    WhenFull full = WhenFull::LoseNewest;
 };
 
 class BoundedInputTable : public testing::TestWithParam<Case> {};
 
 TEST_P(BoundedInputTable, KeepsWhatTheRulesSay) {
     const Case& c = GetParam();
-    BoundedInput<char, IsMoveChar> q(c.room);
+    BoundedInput<char, IsMoveChar> q(c.room, IsMoveChar(), c.full);
     for (const char* p = c.pushed; *p; ++p) q.Push(*p);
     EXPECT_EQ(q.Lost(), c.lost);
     EXPECT_EQ(Drain(q), c.kept);
@@ -49,7 +50,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ambmc", 4, "abmc", 1},
                     // Full of keys: the newest input is lost, the queued keys are not.
                     Case{"abcdef", 4, "abcd", 2},
-                    Case{"abcdm", 4, "abcd", 1}));
+                    Case{"abcdm", 4, "abcd", 1},
+                    // Losing the oldest instead: the latest input stays, a move given way first.
+                    Case{"abcdef", 4, "cdef", 2, WhenFull::LoseOldest},
+                    Case{"abcdm", 4, "bcdm", 1, WhenFull::LoseOldest},
+                    Case{"ambcde", 4, "bcde", 2, WhenFull::LoseOldest},
+                    Case{"mabcdef", 4, "cdef", 3, WhenFull::LoseOldest}));
+
+TEST(BoundedInput, AMoveTakenOutNoLongerGivesWay) {
+    // The move was taken by the reader: the full queue then holds keys only, and its oldest goes.
+    BoundedInput<char, IsMoveChar> q(3, IsMoveChar(), WhenFull::LoseOldest);
+    q.Push('m'), q.Push('a');
+    q.Pop();
+    for (char c : {'b', 'c', 'd'}) q.Push(c);
+    EXPECT_EQ(Drain(q), "bcd");
+    q.Push('m'), q.Push('e');
+    q.Clear();
+    for (char c : {'f', 'g', 'h', 'i'}) q.Push(c);
+    EXPECT_EQ(Drain(q), "ghi");
+}
 
 // A move taken from the queue no longer counts as one that could give way.
 TEST(BoundedInput, OnlyMovesStillQueuedGiveWay) {

@@ -121,6 +121,7 @@ struct Peer {
     bool gone = false;
     lock::ChildEnd end;
     bool hung = false;       // stops beating and reading, as a stopped process does
+    bool behind = false;     // beats but reads no input, as a process busy with its backlog
     bool ignoresTerm = false;
     bool unkillable = false;  // does not go even when killed, as a process stuck in the kernel
     int terms = 0;
@@ -177,7 +178,7 @@ struct Peer {
         relay::Message m;
         int fd = -1;
         bool wouldBlock = false;
-        while (control >= 0 && relay::Receive(control, m, &fd, &wouldBlock)) {
+        while (control >= 0 && !(behind && hello && beat) && relay::Receive(control, m, &fd, &wouldBlock)) {
             if (m.type == relay::Type::Hello) hello = true, protectedOn = m.count == 1;
             if (m.type == relay::Type::Beat && fd >= 0 && !beat) beat = relay::MapBeat(fd);
             if (m.type == relay::Type::Input) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -305,6 +306,53 @@ TEST(Locker, KeepsInputTypedWhileASaverProcessIsReplacedForTheNextOne) {
     std::string second;
     for (const auto& ev : run.Saver(1).input) second += static_cast<char>(ev.ch);
     EXPECT_EQ(second, "xyz") << "what it never got reaches its successor, in order";
+}
+
+TEST(Locker, KeepsTheLatestInputForASaverProcessThatIsBehind) {
+    // A storm arrives while the saver process reads nothing (it beats, so it is no hang): runs of
+    // three moves, each followed by a key numbered in typing order. Once its socket is full the
+    // locker's queue coalesces the moves and, beyond its room, lets the oldest input go.
+    constexpr int kKeys = 3000;
+    LockRun run(true);
+    run.When(Joined, [](Peer& p, uint64_t) { p.behind = true; });
+    run.At(100, [&run](Peer&, uint64_t now) {
+        for (int i = 0; i < kKeys; ++i) {
+            win::backend::Event ev;
+            ev.type = win::backend::EventType::PointerMove;
+            for (int16_t step = 1; step <= 3; ++step) {
+                ev.x = static_cast<int16_t>(i % 60), ev.y = step;
+                run.backend.Add(ev, now + 1);
+            }
+            win::backend::Event key;
+            key.type = win::backend::EventType::KeyDown;
+            key.vk = static_cast<uint16_t>(i + 1);
+            run.backend.Add(key, now + 1);
+        }
+    });
+    run.At(3000, [](Peer& p, uint64_t) { p.behind = false; });
+    run.TerminateAt(6000);
+    run.Go();
+    ASSERT_EQ(run.starter.peers.size(), 1u);
+    const std::vector<win::backend::Event>& got = run.Saver(0).input;
+    // The queue's 512 events come last, after what the socket held.
+    ASSERT_GT(got.size(), 512u);
+    ASSERT_LT(got.size(), static_cast<size_t>(4 * kKeys)) << "a storm beyond the room loses input";
+    std::vector<int> keys;
+    for (const auto& ev : got)
+        if (ev.type == win::backend::EventType::KeyDown) keys.push_back(ev.vk);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()) && std::adjacent_find(keys.begin(), keys.end()) == keys.end())
+        << "keys in the order typed, none twice";
+    // What was typed last arrives whole: every key of the last 400.
+    ASSERT_GE(keys.size(), 400u);
+    for (int i = 0; i < 400; ++i) EXPECT_EQ(keys[keys.size() - 400 + i], kKeys - 399 + i);
+    // In the queue's part no two moves follow each other, and each is its run's latest position.
+    for (size_t i = got.size() - 512; i < got.size(); ++i) {
+        if (got[i].type != win::backend::EventType::PointerMove) continue;
+        EXPECT_EQ(got[i].y, 3) << "event " << i;
+        if (i + 1 < got.size()) {
+            EXPECT_NE(got[i + 1].type, win::backend::EventType::PointerMove) << "event " << i;
+        }
+    }
 }
 
 TEST(Locker, ReplacesAHungSaverProcessWithinTheHeartbeatsTime) {
