@@ -10,8 +10,10 @@ source "$(dirname "$0")/../../scripts/e2e_wayland.sh"
 wl_each_compositor "$@"
 
 events=${KORVANE_FLOOD:-100000}
-# Under the address sanitizer freed memory waits in a quarantine that would count as growth.
-WL_EXTRA_ENV="ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+# The address sanitizer's own keeping would count as growth: its quarantine of freed memory, and
+# the fake stack of its use-after-return check (on by default with GCC 14, Debian 13), as in
+# lock_flood.sh.
+WL_EXTRA_ENV="ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_stack_use_after_return=0"
 wl_start_sway 640 480
 wl_start_pointer
 wl_pointer move 100 100
