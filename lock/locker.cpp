@@ -97,7 +97,7 @@ bool Locker::Start(uint64_t now) {
     ++starts_;
     for (int fd : {control[0], answers[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     saver_ = Saver{};
-    resendAt_ = 0;
+    resendAt_ = 0, resendWait_ = T::kResendMs;
     saver_.child = std::move(child);
     saver_.control = control[0], saver_.answers = answers[0], saver_.startedMs = now;
     if (share_.shared()) {
@@ -229,10 +229,14 @@ void Locker::FlushInput() {
                 ReadSaver(kLastMessages);
                 Drop();
             } else {
-                resendAt_ = b_.Now() + T::kResendMs;
+                // A process that stays full (stopped, or busy until its hang is noticed) is
+                // looked at less and less often, not every millisecond.
+                resendAt_ = b_.Now() + resendWait_;
+                resendWait_ = std::min(2 * resendWait_, T::kResendMostMs);
             }
             return;
         }
+        resendWait_ = T::kResendMs;
         pending_.Pop();
     }
 }

@@ -46,6 +46,8 @@ struct LockerTimes {
     // Input the saver process's socket had no room for is sent again this soon: nothing tells
     // when it has read, and after a storm no other wake-up may come.
     static constexpr uint64_t kResendMs = 1;
+    // ... and, while it stays full, twice as late each time, up to this.
+    static constexpr uint64_t kResendMostMs = 32;
 };
 
 class Locker {
@@ -140,6 +142,7 @@ private:
     int exitCode_ = 0;
     uint64_t restartAt_ = 0;
     uint64_t resendAt_ = 0;  // when input is sent again after the saver process's socket was full
+    uint64_t resendWait_ = LockerTimes::kResendMs;
     int quickDeaths_ = 0;
     int starts_ = 0;
 };

@@ -329,10 +329,14 @@ TEST(Locker, KeepsTheLatestInputForASaverProcessThatIsBehind) {
             run.backend.Add(key, now + 1);
         }
     });
-    run.At(3000, [](Peer& p, uint64_t) { p.behind = false; });
+    int wakesWhileBehind = 0;
+    run.At(3000, [&](Peer& p, uint64_t) { p.behind = false, wakesWhileBehind = run.backend.waits; });
     run.TerminateAt(6000);
     run.Go();
     ASSERT_EQ(run.starter.peers.size(), 1u);
+    // Each event is a wake-up; beside them, the full socket is looked at less and less often,
+    // not once a millisecond through the 2.9 s it stays full.
+    EXPECT_LT(wakesWhileBehind, 4 * kKeys + 300);
     const std::vector<win::backend::Event>& got = run.Saver(0).input;
     // The queue's 512 events come last, after what the socket held.
     ASSERT_GT(got.size(), 512u);
