@@ -1,4 +1,5 @@
 #include "lock/handover.h"
+#include "platform/kernel/fd_io.h"
 #include "platform/messages.h"
 
 #include <fcntl.h>
@@ -21,28 +22,6 @@ bool Number(std::string_view text, int& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || v < 0) return false;
     out = v;
-    return true;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n, size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n, size -= static_cast<size_t>(n);
-    }
     return true;
 }
 
@@ -143,8 +122,8 @@ int DesktopPictureFd(const Picture& picture, std::string& error) {
         return -1;
     }
     const uint32_t size[2] = {static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height)};
-    if (!WriteAll(fd, size, sizeof size) ||
-        !WriteAll(fd, picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t)) ||
+    if (!win::kernel::WriteAll(fd, size, sizeof size) ||
+        !win::kernel::WriteAll(fd, picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t)) ||
         fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
         lseek(fd, 0, SEEK_SET) != 0) {
         error = win::Fill(win::Tr("cannot hand the desktop picture to the locker: {1}"), {std::strerror(errno)});
@@ -158,14 +137,14 @@ std::optional<Picture> ReadDesktopPicture(int fd, std::string& error) {
     std::optional<Picture> out;
     uint32_t size[2] = {};
     struct stat st {};
-    const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, size, sizeof size) &&
+    const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && win::kernel::ReadAll(fd, size, sizeof size) &&
                        size[0] >= 1 && size[1] >= 1 && size[0] <= win::backend::kMaxPictureSide && size[1] <= win::backend::kMaxPictureSide &&
                        static_cast<uint64_t>(st.st_size) == sizeof size + uint64_t{size[0]} * size[1] * 4;
     if (sized) {
         Picture p;
         p.width = static_cast<int>(size[0]), p.height = static_cast<int>(size[1]);
         p.pixels.resize(static_cast<size_t>(size[0]) * size[1]);
-        if (ReadAll(fd, p.pixels.data(), p.pixels.size() * sizeof(uint32_t))) out = std::move(p);
+        if (win::kernel::ReadAll(fd, p.pixels.data(), p.pixels.size() * sizeof(uint32_t))) out = std::move(p);
     }
     if (!out) error = win::Tr("the desktop picture handed to the locker is not one");
     close(fd);

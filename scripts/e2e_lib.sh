@@ -262,10 +262,13 @@ e2e_frame_points() {
 }
 
 # e2e_wait_frame DIR N SECONDS: waits until the program has written frame N (made a pipe by
-# e2e_frame_points) and keeps it as DIR/got-N.png: the program is then past its N-th tick.
+# e2e_frame_points) and keeps it as DIR/got-N.png: the program is then past its N-th tick. The
+# pipe goes once read: a saver process started again under the locker records from frame 1 anew,
+# and a pipe nobody reads would stall it until it is killed as hung.
 e2e_wait_frame() {
     local pipe=$1/$(printf 'frame-%05d.png' "$2")
     timeout "$3" cat "$pipe" >"$1/got-$2.png" || e2e_fail "frame $2 did not come within $3 s"
+    rm -f "$pipe"
 }
 
 # e2e_profile KEY=VALUE...: writes the saver's settings (Speed, PWProtected in the saver's section;

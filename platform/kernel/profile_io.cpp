@@ -1,5 +1,7 @@
 // Reading a profile file, and replacing it atomically under an advisory lock so that programs
 // writing different keys at the same moment lose nothing, and a reader never sees half a file.
+#include "platform/kernel/fd_io.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -42,18 +44,6 @@ private:
 };
 
 std::string Because(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -126,7 +116,7 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, const stru
         if (!ok) reason = Because(Tr("its owner and group cannot be kept"));
         if (ok && !(ok = fchmod(fd.get(), old->st_mode & 07777) == 0)) reason = Because(Tr("its mode cannot be kept"));
     }
-    if (ok && !(ok = WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0)) reason = Because(Tr("writing failed"));
+    if (ok && !(ok = kernel::WriteAll(fd.get(), bytes.data(), bytes.size()) && fsync(fd.get()) == 0)) reason = Because(Tr("writing failed"));
     if (close(fd.release()) != 0 && ok) {
         reason = Because(Tr("writing failed"));
         ok = false;

@@ -35,10 +35,6 @@ for protection in 0 1; do
     wl_frames "$E2E_TMP/frames-$protection" 1
     wl_start_saver --desktop="$E2E_TMP/black.png" --record="$E2E_TMP/frames-$protection" /s
     e2e_wait_frame "$E2E_TMP/frames-$protection" 1 10
-    # Each output that comes or goes starts a new saver process under the locker, which records
-    # from frame 1 again: left a pipe with nobody to read it, frame 1 would stall that process's
-    # recording and, at the run's end, the process itself, until the locker kills it as hung.
-    rm -f "$E2E_TMP/frames-$protection/frame-00001.png"
     [ "$(wl_pixel 100 100)" = 000000 ] || e2e_fail "protection $protection: not covered: $(wl_pixel 100 100)"
 
     # The new output: placed right of the first, as large; then a window of its own on it.
