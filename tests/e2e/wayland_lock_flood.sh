@@ -28,12 +28,13 @@ saver=$(e2e_saver_process) || e2e_fail "no saver process under the locker"
 wl_type x
 e2e_still_running 0.5 || e2e_fail "a key ended the protected saver (exit $E2E_RC)"
 
+maps_before=$(e2e_anon_maps "$SAVER_PID")
 before=$(e2e_anon_kib "$SAVER_PID")
 echo "flood $events 7" >&"${WL_POINTER[1]}"
 read -r -t 300 -u "${WL_POINTER[0]}" answer || e2e_fail "the storm was not sent within 300 s"
 [[ "$answer" == "ok $events "* ]] || e2e_fail "the storm could not be sent: '$answer'"
 # What the compositor sent is read or dropped by now, or waits in the socket.
-e2e_after_storm "$before" "$saver" "$events" " in ${answer##* } ms"
+e2e_after_storm "$before" "$saver" "$events" " in ${answer##* } ms" "$maps_before"
 wl_as_user "$WL_PROBE" locked || e2e_fail "the compositor's lock is not held after the storm"
 e2e_pass "$events random pointer events: the lock holds and the locker grows by less than 2 MiB"
 
